@@ -1,0 +1,46 @@
+/*
+ * What the engine hands the application module before it runs the module's entry routine.
+ *
+ * The engine loads the module, calls its exported `MorvAppBind` with this table (which stays valid
+ * for the engine's lifetime), then calls `MorvAppMain`. Everything runs on the UI thread.
+ */
+#ifndef MORV_APP_BINDING_H_
+#define MORV_APP_BINDING_H_
+
+#include "morv_engine.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void (*MorvAppMessageHandler)(const char* channel, const uint8_t* message,
+                                      size_t message_size, MorvResponseHandle* response,
+                                      void* user_data);
+
+typedef struct {
+  size_t struct_size;
+  void* engine;
+  const char* assets_path; /* absolute */
+  int argc;
+  const char** argv;
+  /* Hands the module's root widget (a QWidget*) to the view; the engine owns it from then on. */
+  void (*set_root)(void* engine, void* root_widget);
+  /* The entry routine stopped with an error; the engine reports it instead of a screen. */
+  void (*report_start_failure)(void* engine, const char* message);
+  /* Sends to the plug-in side of `channel`; `reply` gets NULL data when no plug-in handles it. */
+  void (*send)(void* engine, const char* channel, const uint8_t* message, size_t message_size,
+               MorvReplyCallback reply, void* user_data);
+  void (*set_message_handler)(void* engine, const char* channel, MorvAppMessageHandler handler,
+                              void* user_data);
+  void (*send_response)(void* engine, MorvResponseHandle* response, const uint8_t* data,
+                        size_t data_size);
+} MorvAppBinding;
+
+typedef void (*MorvAppBindFunction)(const MorvAppBinding* binding);
+typedef void (*MorvAppMainFunction)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MORV_APP_BINDING_H_ */

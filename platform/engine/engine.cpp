@@ -1,0 +1,294 @@
+#include "engine.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QStackedLayout>
+#include <QThread>
+
+#include <cstdio>
+#include <utility>
+
+namespace morv::engine {
+
+// The plug-ins' end of the channels.
+class Engine::End final : public channels::BinaryMessenger {
+ public:
+  explicit End(Engine& engine) : engine_(engine) {}
+  void send(const std::string& channel, const QByteArray& message,
+            channels::ReplyHandler onReply) override {
+    engine_.deliverToApp(channel, message, std::move(onReply));
+  }
+  void setMessageHandler(const std::string& channel, channels::MessageHandler handler) override {
+    engine_.setPluginHandler(channel, std::move(handler));
+  }
+
+ private:
+  Engine& engine_;
+};
+
+namespace {
+
+Engine* engineOf(void* engine) {
+  return static_cast<Engine*>(engine);
+}
+
+void bindingSetRoot(void* engine, void* root) {
+  engineOf(engine)->setRoot(static_cast<QWidget*>(root));
+}
+
+void bindingReportFailure(void* engine, const char* message) {
+  engineOf(engine)->showStartFailure(QString::fromUtf8(message));
+}
+
+void bindingSend(void* engine, const char* channel, const uint8_t* message, size_t size,
+                 MorvReplyCallback reply, void* userData) {
+  engineOf(engine)->deliverToPlugins(
+      channel, QByteArray(reinterpret_cast<const char*>(message), static_cast<qsizetype>(size)),
+      [reply, userData](std::optional<QByteArray> answer) {
+        if (reply == nullptr) {
+          return;
+        }
+        if (!answer) {
+          reply(nullptr, 0, userData);
+          return;
+        }
+        reply(reinterpret_cast<const uint8_t*>(answer->constData()),
+              static_cast<size_t>(answer->size()), userData);
+      });
+}
+
+void bindingSetHandler(void* engine, const char* channel, MorvAppMessageHandler handler,
+                       void* userData) {
+  if (handler == nullptr) {
+    engineOf(engine)->setAppHandler(channel, {});
+    return;
+  }
+  engineOf(engine)->setAppHandler(channel, [handler, userData, name = std::string(channel)](
+                                               const QByteArray& message,
+                                               channels::Responder respond) {
+    auto response = std::make_unique<MorvResponseHandle>(MorvResponseHandle{std::move(respond)});
+    handler(name.c_str(), reinterpret_cast<const uint8_t*>(message.constData()),
+            static_cast<size_t>(message.size()), response.release(), userData);
+  });
+}
+
+void bindingSendResponse(void*, MorvResponseHandle* response, const uint8_t* data, size_t size) {
+  std::unique_ptr<MorvResponseHandle> owned(response);
+  owned->respond(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+}
+
+// The view: one stacked layout that holds the module's root, filling the view.
+std::unique_ptr<QWidget> makeView(int width, int height) {
+  auto view = std::make_unique<QWidget>();
+  view->setObjectName(QStringLiteral("MorvEngineView"));
+  auto* layout = new QStackedLayout(view.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  view->resize(width, height);
+  view->setFocusPolicy(Qt::StrongFocus);
+  return view;
+}
+
+}  // namespace
+
+Engine::Engine(QString assetsPath, QStringList arguments, int width, int height)
+    : assetsPath_(std::move(assetsPath)),
+      assetsPathUtf8_(assetsPath_.toUtf8()),
+      arguments_(std::move(arguments)),
+      ownedView_(makeView(width, height)),
+      view_(ownedView_.get()),
+      pluginEnd_(std::make_unique<End>(*this)) {
+  for (const QString& argument : arguments_) {
+    argumentBytes_.push_back(argument.toUtf8());
+  }
+  for (const QByteArray& bytes : argumentBytes_) {
+    argumentPointers_.push_back(bytes.constData());
+  }
+  binding_.struct_size = sizeof(MorvAppBinding);
+  binding_.engine = this;
+  binding_.assets_path = assetsPathUtf8_.constData();
+  binding_.argc = static_cast<int>(argumentPointers_.size());
+  binding_.argv = argumentPointers_.data();
+  binding_.set_root = &bindingSetRoot;
+  binding_.report_start_failure = &bindingReportFailure;
+  binding_.send = &bindingSend;
+  binding_.set_message_handler = &bindingSetHandler;
+  binding_.send_response = &bindingSendResponse;
+}
+
+Engine::~Engine() {
+  // Plug-ins stop their workers first, while the messenger they answer on still exists.
+  for (auto& [name, registrar] : registrars_) {
+    if (registrar->onDestroy != nullptr) {
+      std::exchange(registrar->onDestroy, nullptr)(registrar->onDestroyData);
+    }
+  }
+  // The view may have been reparented into the host's window; it goes with the engine either way.
+  if (view_) {
+    ownedView_.release();
+    delete view_.data();
+  }
+  // The module stays loaded: objects it made may still be referenced by queued events of Qt.
+  if (module_) {
+    module_->setLoadHints(QLibrary::PreventUnloadHint);
+  }
+}
+
+bool Engine::loadModule(const QString& path) {
+  module_ = std::make_unique<QLibrary>(path);
+  module_->setLoadHints(QLibrary::PreventUnloadHint);
+  if (!module_->load()) {
+    std::fprintf(stderr, "morvane: cannot load the application module %s: %s\n", qPrintable(path),
+                 qPrintable(module_->errorString()));
+    return false;
+  }
+  if (module_->resolve("MorvAppBind") == nullptr || module_->resolve("MorvAppMain") == nullptr) {
+    std::fprintf(stderr, "morvane: %s is not an application module\n", qPrintable(path));
+    return false;
+  }
+  return true;
+}
+
+void Engine::startModule() {
+  auto bind = reinterpret_cast<MorvAppBindFunction>(module_->resolve("MorvAppBind"));
+  auto main = reinterpret_cast<MorvAppMainFunction>(module_->resolve("MorvAppMain"));
+  QMetaObject::invokeMethod(
+      this,
+      [this, bind, main] {
+        bind(&binding_);
+        main();
+      },
+      Qt::QueuedConnection);
+}
+
+MorvRegistrar* Engine::registrar(const std::string& pluginName) {
+  auto& slot = registrars_[pluginName];
+  if (!slot) {
+    slot = std::make_unique<MorvRegistrar>(MorvRegistrar{this, pluginName});
+  }
+  return slot.get();
+}
+
+void Engine::postTask(std::function<void()> task) {
+  // Queued on this object: tasks still pending when the engine goes are dropped with it.
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void Engine::setNextFrameCallback(std::function<void()> callback) {
+  nextFrame_ = std::move(callback);
+  scheduleFrame();
+}
+
+void Engine::scheduleFrame() {
+  if (frameScheduled_) {
+    return;
+  }
+  frameScheduled_ = true;
+  QMetaObject::invokeMethod(this, &Engine::produceFrame, Qt::QueuedConnection);
+}
+
+void Engine::produceFrame() {
+  frameScheduled_ = false;
+  // Like a UI engine that defers its first frame until the application has built its first
+  // screen, nothing counts as a frame before the module has handed over its root.
+  if (!hasContent_ || !view_) {
+    return;
+  }
+  view_->ensurePolished();
+  if (QLayout* layout = view_->layout()) {
+    layout->activate();
+  }
+  view_->update();
+  if (nextFrame_) {
+    std::exchange(nextFrame_, {})();
+  }
+}
+
+void Engine::reloadSystemFonts() {
+  if (!view_) {
+    return;
+  }
+  QEvent change(QEvent::ApplicationFontChange);
+  QCoreApplication::sendEvent(view_, &change);
+  view_->update();
+}
+
+void Engine::deliver(std::map<std::string, channels::MessageHandler>& handlers,
+                     const std::string& channel, const QByteArray& message,
+                     channels::ReplyHandler onReply) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, &handlers, channel, message, onReply = std::move(onReply)]() mutable {
+        auto found = handlers.find(channel);
+        if (found == handlers.end()) {
+          onReply(std::nullopt);
+          return;
+        }
+        // A handler may answer from any thread; the reply always arrives on the UI thread.
+        QPointer<Engine> self(this);
+        auto handler = found->second;
+        handler(message, [self, onReply = std::move(onReply)](const QByteArray& reply) {
+          if (self == nullptr) {
+            return;
+          }
+          QMetaObject::invokeMethod(
+              self.data(), [onReply, reply] { onReply(reply); }, Qt::QueuedConnection);
+        });
+      },
+      Qt::QueuedConnection);
+}
+
+void Engine::deliverToPlugins(const std::string& channel, const QByteArray& message,
+                              channels::ReplyHandler onReply) {
+  deliver(pluginHandlers_, channel, message, std::move(onReply));
+}
+
+void Engine::deliverToApp(const std::string& channel, const QByteArray& message,
+                          channels::ReplyHandler onReply) {
+  deliver(appHandlers_, channel, message, std::move(onReply));
+}
+
+void Engine::setPluginHandler(const std::string& channel, channels::MessageHandler handler) {
+  if (handler) {
+    pluginHandlers_[channel] = std::move(handler);
+  } else {
+    pluginHandlers_.erase(channel);
+  }
+}
+
+void Engine::setAppHandler(const std::string& channel, channels::MessageHandler handler) {
+  if (handler) {
+    appHandlers_[channel] = std::move(handler);
+  } else {
+    appHandlers_.erase(channel);
+  }
+}
+
+void Engine::setRoot(QWidget* root) {
+  auto* layout = static_cast<QStackedLayout*>(view_->layout());
+  if (root_) {
+    layout->removeWidget(root_);
+    delete root_.data();
+  }
+  root_ = root;
+  layout->addWidget(root);
+  layout->setCurrentWidget(root);
+  root->setFocus();
+  hasContent_ = true;
+  scheduleFrame();
+}
+
+void Engine::showStartFailure(const QString& message) {
+  std::fprintf(stderr, "morvane: the application could not start: %s\n", qPrintable(message));
+  auto* label = new QLabel(QStringLiteral("Morvane could not start:\n%1").arg(message));
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  setRoot(label);
+}
+
+}  // namespace morv::engine
