@@ -1,0 +1,32 @@
+// The module's two exports: the engine binds the module, then runs its entry routine.
+
+#include "main.h"
+
+#include "app_binding.h"
+#include "app_bindings.h"
+
+#include <exception>
+
+namespace {
+
+QCoro::Task<void> runMain() {
+  try {
+    co_await morv::main();
+  } catch (const std::exception& error) {
+    morv::engine::AppBindings::instance().reportStartFailure(QString::fromUtf8(error.what()));
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) void MorvAppBind(const MorvAppBinding* binding) {
+  morv::engine::AppBindings::attach(binding);
+}
+
+__attribute__((visibility("default"))) void MorvAppMain(void) {
+  runMain();
+}
+
+}  // extern "C"

@@ -1,0 +1,207 @@
+#include "pages/checkin_page.h"
+
+#include "pages/score_items.h"
+#include "services/record_store.h"
+#include "testing/app_fixture.h"
+#include "toolkit/app_bar.h"
+#include "toolkit/busy_layer.h"
+#include "toolkit/button.h"
+#include "toolkit/discrete_slider.h"
+#include "toolkit/filter_chip.h"
+#include "toolkit/icon_button.h"
+
+#include <QDialog>
+#include <QSlider>
+#include <QtTest>
+
+namespace {
+
+using morv::testing::AppFixture;
+using morv::testing::runTask;
+using morv::testing::waitUntil;
+using morv::toolkit::FilterChip;
+
+class CheckinPageTest : public AppFixture {
+ protected:
+  // Opens the self-check screen from home; `storeId` empty leaves the machine without a store.
+  morv::CheckinPage* open(const QString& storeId = {}) {
+    morv::Preferences* preferences = runTask(morv::Preferences::instance());
+    runTask(preferences->setString(QStringLiteral("store_id"), storeId));
+    runTask(preferences->setString(QStringLiteral("user_name"), QStringLiteral("佐藤")));
+    startApp();
+    navigator().pushNamed(QStringLiteral("/checkin"));
+    return currentPage<morv::CheckinPage>();
+  }
+
+  // Holds every cloud request without answering, until `answer` is called.
+  void holdCloudRequests() {
+    engine->pluginMessenger().setMessageHandler(
+        "morv/cloud_firestore", [this](const QByteArray&, morv::channels::Responder respond) {
+          held = std::move(respond);
+        });
+  }
+  void failHeldRequest(const std::string& text) {
+    ASSERT_TRUE(held);
+    held(morv::channels::codec::encodeError("unavailable", text));
+    held = {};
+  }
+
+  static QStringList chipOrder(morv::CheckinPage* page) {
+    QStringList labels;
+    for (auto* chip : page->findChildren<FilterChip*>()) {
+      labels << chip->text();
+    }
+    return labels;
+  }
+  static FilterChip* chip(morv::CheckinPage* page, const QString& tag) {
+    return byName<FilterChip>(page, tag);
+  }
+  static morv::toolkit::Button* button(morv::CheckinPage* page, const QString& label) {
+    return byName<morv::toolkit::Button>(page, label);
+  }
+  static std::vector<morv::CheckinRecord> stored() { return runTask(morv::RecordStore::all()); }
+
+  morv::channels::Responder held;
+};
+
+TEST_F(CheckinPageTest, NewFormShowsTenItemsAtThreeAndNoTag) {
+  morv::CheckinPage* page = open();
+  ASSERT_NE(page, nullptr);
+  QStringList order;
+  for (auto* slider : page->findChildren<morv::toolkit::DiscreteSlider*>()) {
+    order << slider->objectName();
+    EXPECT_EQ(slider->value(), 3.0);
+    EXPECT_EQ(slider->valueText(), QStringLiteral("3"));
+  }
+  EXPECT_EQ(order, morv::scoreLabels().keys());
+  EXPECT_EQ(chipOrder(page), morv::tagOptions());
+  for (auto* c : page->findChildren<FilterChip*>()) {
+    EXPECT_FALSE(c->isSelected());
+  }
+}
+
+TEST_F(CheckinPageTest, TagsAreSavedInTheOrderOfSelection) {
+  morv::CheckinPage* page = open();
+  QTest::mouseClick(chip(page, "応援"), Qt::LeftButton);
+  QTest::mouseClick(chip(page, "フロア"), Qt::LeftButton);
+  QTest::mouseClick(chip(page, "応援"), Qt::LeftButton);
+  QTest::mouseClick(chip(page, "応援"), Qt::LeftButton);
+  auto* slider = page->findChild<morv::toolkit::DiscreteSlider*>(QStringLiteral("speed"));
+  slider->slider()->setFocus();
+  QTest::keyClick(slider->slider(), Qt::Key_End);  // to 5
+  QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_EQ(snackText(), QStringLiteral("保存しました（平均 3.2）"));
+  auto records = stored();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].tags(), (QStringList{"フロア", "応援"}));
+  EXPECT_EQ(records[0].scores().value("speed"), 5.0);
+  EXPECT_EQ(records[0].scores().keys(), morv::scoreLabels().keys());
+  // The form keeps what was saved.
+  EXPECT_TRUE(chip(page, "フロア")->isSelected());
+  EXPECT_EQ(slider->value(), 5.0);
+}
+
+TEST_F(CheckinPageTest, ResetPutsEveryScoreBackAtThreeAndStartsANewTagOrder) {
+  morv::CheckinPage* page = open();
+  QTest::mouseClick(chip(page, "レジ"), Qt::LeftButton);
+  auto* slider = page->findChild<morv::toolkit::DiscreteSlider*>(QStringLiteral("attitude"));
+  slider->slider()->setFocus();
+  QTest::keyClick(slider->slider(), Qt::Key_Home);
+  EXPECT_EQ(slider->valueText(), QStringLiteral("1"));
+  QTest::mouseClick(button(page, "リセット（全部 3）"), Qt::LeftButton);
+  EXPECT_EQ(slider->value(), 3.0);
+  EXPECT_FALSE(chip(page, "レジ")->isSelected());
+  QTest::mouseClick(chip(page, "ピーク"), Qt::LeftButton);
+  QTest::mouseClick(chip(page, "レジ"), Qt::LeftButton);
+  QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_EQ(stored().at(0).tags(), (QStringList{"ピーク", "レジ"}));
+}
+
+TEST_F(CheckinPageTest, TagHelpDialogShowsTheHelpAndCloses) {
+  morv::CheckinPage* page = open();
+  auto* help = byName<morv::toolkit::IconButton>(page->appBar(), "タグの説明");
+  QTest::mouseClick(help, Qt::LeftButton);
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    return dialog != nullptr;
+  }));
+  bool shown = false;
+  for (auto* label : dialog->findChildren<QLabel*>()) {
+    shown = shown || label->text() == morv::tagHelpText();
+  }
+  EXPECT_TRUE(shown);
+  QTest::mouseClick(byName<QPushButton>(dialog, "閉じる"), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+}
+
+TEST_F(CheckinPageTest, WhileSavingTheFormTakesNoInputButTheAppBarDoes) {
+  morv::CheckinPage* page = open(QStringLiteral("store-1"));
+  holdCloudRequests();
+  QTest::mouseClick(chip(page, "レジ"), Qt::LeftButton);
+  QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(held); }));
+  auto* busy = page->findChild<morv::toolkit::BusyLayer*>();
+  ASSERT_TRUE(busy->isBusy());
+
+  QTest::mouseClick(chip(page, "レジ"), Qt::LeftButton);
+  QTest::mouseClick(button(page, "リセット（全部 3）"), Qt::LeftButton);
+  auto* save = button(page, "保存（ローカル + クラウド）");
+  save->setFocus();
+  QTest::keyClick(save, Qt::Key_Space);
+  QTest::keyClick(save, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(chip(page, "レジ")->isSelected()) << "clicks under the busy layer do nothing";
+  EXPECT_EQ(stored().size(), 1u) << "a second save from the keyboard would drop a record";
+
+  // The app bar stays usable: the summary opens on top, and the save's message still shows.
+  QTest::mouseClick(byName<morv::toolkit::Button>(page->appBar(), "サマリー"), Qt::LeftButton);
+  EXPECT_EQ(navigator().currentRouteName(), QStringLiteral("/summary"));
+  failHeldRequest("failed to connect to all addresses");
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_TRUE(snackText().startsWith(QStringLiteral("保存に失敗しました: ")));
+  EXPECT_TRUE(snackText().contains(QStringLiteral("failed to connect to all addresses")));
+  EXPECT_FALSE(busy->isBusy());
+  EXPECT_EQ(stored().size(), 1u) << "the local record stays";
+}
+
+TEST_F(CheckinPageTest, CloudFailureKeepsTheRecordAndASecondPressStoresAnother) {
+  morv::CheckinPage* page = open(QStringLiteral("store-1"));
+  holdCloudRequests();
+  for (int press = 1; press <= 2; ++press) {
+    QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(held); }));
+    failHeldRequest("refused");
+    ASSERT_TRUE(waitUntil([&] { return snackText().startsWith("保存に失敗しました: "); }));
+    page->findChild<morv::toolkit::BusyLayer*>()->isBusy();
+    ASSERT_TRUE(waitUntil([&] { return !page->findChild<morv::toolkit::BusyLayer*>()->isBusy(); }));
+    EXPECT_EQ(stored().size(), static_cast<size_t>(press));
+  }
+}
+
+TEST_F(CheckinPageTest, LeavingDuringASaveShowsNothingLaterAndKeepsTheRecord) {
+  QPointer<morv::CheckinPage> page = open(QStringLiteral("store-1"));
+  holdCloudRequests();
+  QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(held); }));
+  navigator().pop();
+  ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+  failHeldRequest("late");
+  QTest::qWait(50);
+  EXPECT_TRUE(snackText().isEmpty());
+  EXPECT_EQ(stored().size(), 1u);
+}
+
+TEST_F(CheckinPageTest, CorruptStoredListFailsTheSaveWithTheReadError) {
+  morv::CheckinPage* page = open();
+  morv::Preferences* preferences = runTask(morv::Preferences::instance());
+  runTask(preferences->setString(QStringLiteral("morv_records_v1"), QStringLiteral("{not json")));
+  QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_TRUE(snackText().startsWith(QStringLiteral("保存に失敗しました: ")));
+  EXPECT_EQ(preferences->getString(QStringLiteral("morv_records_v1")), QStringLiteral("{not json"));
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+#include "pages/onboarding_page.h"
+
+#include "pages/home_page.h"
+#include "utils/secure_random.h"
+#include "utils/text_trim.h"
+
+#include "firestore_client.h"
+#include "toolkit/busy_layer.h"
+#include "toolkit/button.h"
+#include "toolkit/navigator.h"
+#include "toolkit/segmented_button.h"
+#include "toolkit/snack_bar_host.h"
+#include "toolkit/text_field.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace morv {
+
+QString _generateStoreCode() {
+  QString code = QStringLiteral("MRV-");
+  SecureRandom& random = SecureRandom::instance();
+  for (int i = 0; i < 4; ++i) {
+    code += QLatin1Char(storeCodeAlphabet[random.nextInt(32)]);
+  }
+  return code;
+}
+
+namespace {
+cloud::Fields storeDocument(const QString& storeName, const QString& code) {
+  return {
+      {"name", cloud::Value(storeName.toStdString())},
+      {"code", cloud::Value(code.toStdString())},
+      {"createdAt", cloud::FieldValue::serverTimestamp()},
+  };
+}
+
+cloud::Fields userDocument(const QString& userName, const char* role) {
+  return {
+      {"name", cloud::Value(userName.toStdString())},
+      {"role", cloud::Value(role)},
+      {"createdAt", cloud::FieldValue::serverTimestamp()},
+  };
+}
+}  // namespace
+
+class OnboardingPage::OnboardingPageState {
+ public:
+  explicit OnboardingPageState(OnboardingPage& page) : page_(page) { build(); }
+
+ private:
+  void build();
+  void buildForm();
+  void onModePressed(int index);
+  void setBusy(bool busy);
+
+  QCoro::Task<void> _createStore();
+  QCoro::Task<void> _joinStore();
+  void _goToHome();
+  void _showMessage(const QString& text);
+
+  OnboardingPage& page_;
+  bool _isManager = true;
+  // The fields' texts, kept while a field is off screen.
+  QString _storeNameController;
+  QString _storeCodeController;
+  QString _userNameController;
+  bool _busy = false;
+
+  toolkit::SegmentedButton* toggle_ = nullptr;
+  QWidget* form_ = nullptr;
+  QVBoxLayout* column_ = nullptr;
+  toolkit::BusyLayer* busyLayer_ = nullptr;
+};
+
+void OnboardingPage::OnboardingPageState::build() {
+  auto* list = new QWidget;
+  column_ = new QVBoxLayout(list);
+  column_->setContentsMargins(16, 16, 16, 16);
+  column_->setSpacing(12);
+  toggle_ = new toolkit::SegmentedButton(
+      {QStringLiteral("店長として登録"), QStringLiteral("クルーとして参加")});
+  toggle_->setCurrentIndex(0);
+  QObject::connect(toggle_, &toolkit::SegmentedButton::segmentPressed, &page_,
+                   [this](int index) { onModePressed(index); });
+  column_->addWidget(toggle_);
+  buildForm();
+  column_->addStretch();
+
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(list);
+  busyLayer_ = new toolkit::BusyLayer(scroll);
+  page_.setBody(busyLayer_);
+}
+
+// The form of the current mode, built from the kept texts.
+void OnboardingPage::OnboardingPageState::buildForm() {
+  if (form_ != nullptr) {
+    delete form_;
+  }
+  form_ = new QWidget;
+  auto* layout = new QVBoxLayout(form_);
+  layout->setContentsMargins(0, 8, 0, 0);
+  layout->setSpacing(12);
+
+  auto heading = [](const QString& text, bool bold) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(bold);
+    font.setPointSizeF(font.pointSizeF() * 1.15);
+    label->setFont(font);
+    return label;
+  };
+  auto field = [](const QString& label, const QString& hint, QString& text) {
+    auto* edit = new toolkit::TextField(label, hint);
+    edit->setText(text);
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [&text](const QString& changed) { text = changed; });
+    return edit;
+  };
+
+  if (_isManager) {
+    layout->addWidget(heading(QStringLiteral("店舗情報"), true));
+    layout->addWidget(
+        field(QStringLiteral("店舗名"), QStringLiteral("例）○○店"), _storeNameController));
+    layout->addWidget(heading(QStringLiteral("店長のお名前"), false));
+    layout->addWidget(field(QStringLiteral("名前"), QString(), _userNameController));
+    auto* submit =
+        new toolkit::Button(toolkit::ButtonVariant::Filled, QStringLiteral("店舗を登録して開始"),
+                            toolkit::Icon::Storefront);
+    QObject::connect(submit, &QPushButton::clicked, &page_, [this] { _createStore(); });
+    layout->addWidget(submit);
+  } else {
+    layout->addWidget(heading(QStringLiteral("店舗コードを入力"), true));
+    layout->addWidget(
+        field(QStringLiteral("店舗コード"), QStringLiteral("例）MRV-4821"), _storeCodeController));
+    layout->addWidget(heading(QStringLiteral("あなたの名前"), false));
+    layout->addWidget(field(QStringLiteral("名前"), QString(), _userNameController));
+    auto* submit = new toolkit::Button(toolkit::ButtonVariant::Filled,
+                                       QStringLiteral("店舗に参加して開始"), toolkit::Icon::Login);
+    QObject::connect(submit, &QPushButton::clicked, &page_, [this] { _joinStore(); });
+    layout->addWidget(submit);
+  }
+  column_->insertWidget(1, form_);
+}
+
+void OnboardingPage::OnboardingPageState::onModePressed(int index) {
+  const bool manager = index == 0;
+  toggle_->setCurrentIndex(index);
+  if (manager == _isManager) {
+    return;
+  }
+  _isManager = manager;
+  buildForm();
+}
+
+void OnboardingPage::OnboardingPageState::setBusy(bool busy) {
+  _busy = busy;
+  busyLayer_->setBusy(busy);
+}
+
+QCoro::Task<void> OnboardingPage::OnboardingPageState::_createStore() {
+  const QString storeName = trimBlank(_storeNameController);
+  const QString userName = trimBlank(_userNameController);
+  if (storeName.isEmpty() || userName.isEmpty()) {
+    _showMessage(QString::fromUtf8("店舗名と店長名を入力してください。"));
+    co_return;
+  }
+  QPointer<OnboardingPage> page(&page_);
+  StoreSession& session = page_.session;
+  setBusy(true);
+  try {
+    const QString code = _generateStoreCode();
+    cloud::CollectionReference stores = cloud::Firestore::instance().collection("stores");
+    cloud::DocumentReference store = co_await stores.add(storeDocument(storeName, code));
+    const std::string storeId = store.id();
+    co_await stores.doc(storeId).collection("users").add(userDocument(userName, "manager"));
+    co_await session.save(code, QString::fromStdString(storeId), userName,
+                          QString::fromUtf8("manager"));
+    if (page) {
+      _goToHome();
+      _showMessage(QString::fromUtf8("店舗を登録しました。店舗コード: ") + code);
+    }
+  } catch (const std::exception& error) {
+    if (page) {
+      _showMessage(QString::fromUtf8("店舗登録に失敗しました: ") + QString::fromUtf8(error.what()));
+    }
+  }
+  if (page) {
+    setBusy(false);
+  }
+}
+
+QCoro::Task<void> OnboardingPage::OnboardingPageState::_joinStore() {
+  const QString code = trimBlank(_storeCodeController);
+  const QString userName = trimBlank(_userNameController);
+  if (code.isEmpty() || userName.isEmpty()) {
+    _showMessage(QString::fromUtf8("店舗コードと名前を入力してください。"));
+    co_return;
+  }
+  QPointer<OnboardingPage> page(&page_);
+  StoreSession& session = page_.session;
+  setBusy(true);
+  try {
+    cloud::CollectionReference stores = cloud::Firestore::instance().collection("stores");
+    cloud::QuerySnapshot found =
+        co_await stores.where("code", cloud::Value(code.toStdString())).limit(1).get();
+    if (found.docs.empty()) {
+      if (page) {
+        _showMessage(QString::fromUtf8("店舗が見つかりません。コードを確認してください。"));
+      }
+    } else {
+      const cloud::QueryDocumentSnapshot& store = found.docs.front();
+      co_await store.reference.collection("users").add(userDocument(userName, "crew"));
+      co_await session.save(code, QString::fromStdString(store.id), userName,
+                            QString::fromUtf8("crew"));
+      if (page) {
+        _goToHome();
+      }
+    }
+  } catch (const std::exception& error) {
+    if (page) {
+      _showMessage(QString::fromUtf8("参加に失敗しました: ") + QString::fromUtf8(error.what()));
+    }
+  }
+  if (page) {
+    setBusy(false);
+  }
+}
+
+void OnboardingPage::OnboardingPageState::_goToHome() {
+  StoreSession& session = page_.session;
+  toolkit::Navigator::of(&page_)->pushAndRemoveAll(std::make_unique<HomePage>(session));
+}
+
+void OnboardingPage::OnboardingPageState::_showMessage(const QString& text) {
+  toolkit::SnackBarHost::of(&page_)->show(text);
+}
+
+OnboardingPage::OnboardingPage(StoreSession& sharedSession, QWidget* parent)
+    : toolkit::Page(QStringLiteral("初期設定（Morvane コンビニ）"), parent),
+      session(sharedSession),
+      state_(std::make_unique<OnboardingPageState>(*this)) {}
+
+OnboardingPage::~OnboardingPage() = default;
+
+}  // namespace morv

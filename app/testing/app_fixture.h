@@ -1,0 +1,84 @@
+// A running application in the test process: a headless engine with the real cloud plug-ins (on
+// the embedded local store of the test's private profile), the module bound to it, the cloud app
+// initialised, fresh preferences, and MorvApp as the root once `startApp` is called.
+#pragma once
+
+#include "main.h"
+
+#include "app_bindings.h"
+#include "cloud_app.h"
+#include "cloud_plugins.h"
+#include "coro_test.h"
+#include "engine.h"
+#include "preferences.h"
+#include "services/store_session.h"
+#include "toolkit/material_app.h"
+#include "toolkit/navigator.h"
+#include "toolkit/snack_bar_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+#include <memory>
+
+namespace morv::testing {
+
+class AppFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qputenv("MORV_NO_ANIMATIONS", "1");
+    Preferences::resetForTesting();
+    cloud::CloudApp::resetForTesting();
+    engine = std::make_unique<engine::Engine>(QDir::tempPath(), QStringList(), 1024, 768);
+    MorvCloudFirestorePluginRegisterWithRegistrar(
+        engine->registrar(MORV_CLOUD_FIRESTORE_PLUGIN_NAME));
+    MorvCloudCorePluginRegisterWithRegistrar(engine->registrar(MORV_CLOUD_CORE_PLUGIN_NAME));
+    engine::AppBindings::attach(engine->appBinding());
+    runTask(cloud::CloudApp::initializeDefault(cloud::AppOptions{}));
+  }
+
+  void TearDown() override {
+    engine.reset();
+    Preferences::resetForTesting();
+  }
+
+  // Loads the session from the preferences and shows the shell, as the entry routine does.
+  MorvApp& startApp() {
+    auto session = std::make_unique<StoreSession>();
+    runTask(session->load());
+    auto* app = new MorvApp(std::move(session));
+    engine::AppBindings::instance().setRoot(app);
+    engine->view()->show();
+    QCoreApplication::processEvents();
+    return *app;
+  }
+
+  MorvApp& app() const { return *static_cast<MorvApp*>(engine->root()); }
+  toolkit::Navigator& navigator() const { return *app().navigator(); }
+  QString snackText() const { return app().snackBars()->currentText(); }
+
+  template <typename Page>
+  Page* currentPage() const {
+    return qobject_cast<Page*>(navigator().currentPage());
+  }
+
+  // The one child of `parent` whose accessible name is `name`; fails the test otherwise.
+  template <typename Widget>
+  static Widget* byName(QWidget* parent, const QString& name) {
+    Widget* found = nullptr;
+    for (Widget* candidate : parent->findChildren<Widget*>()) {
+      if (candidate->accessibleName() == name && candidate->isVisibleTo(parent)) {
+        EXPECT_EQ(found, nullptr) << "two widgets named " << name.toStdString();
+        found = candidate;
+      }
+    }
+    EXPECT_NE(found, nullptr) << "no widget named " << name.toStdString();
+    return found;
+  }
+
+  std::unique_ptr<engine::Engine> engine;
+};
+
+}  // namespace morv::testing

@@ -1,0 +1,21 @@
+// The process's cryptographically secure random source (getrandom(2)).
+#pragma once
+
+#include <cstdint>
+
+namespace morv {
+
+class SecureRandom {
+ public:
+  // The one generator of the process, made at first use.
+  static SecureRandom& instance();
+
+  // A whole number drawn uniformly from 0 to bound - 1; bound must be 1 to 256. Throws
+  // std::system_error when the system's source fails.
+  uint32_t nextInt(uint32_t bound);
+
+ private:
+  SecureRandom() = default;
+};
+
+}  // namespace morv
