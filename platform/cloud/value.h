@@ -39,6 +39,8 @@ class Value {
   Value() = default;
   Value(Null) {}
   Value(bool value) : value_(value) {}
+  // A plain int literal is an integer, not ambiguous between bool, int64_t and double.
+  Value(int value) : value_(int64_t{value}) {}
   Value(int64_t value) : value_(value) {}
   Value(double value) : value_(value) {}
   Value(std::string value) : value_(std::move(value)) {}

@@ -1,0 +1,291 @@
+// The host's cloud database plug-in: serves "add" and "query" on the channel
+// "morv/cloud_firestore" for the apps of the cloud core.
+//
+// One plug-in per engine, made at registration and ended by the engine's destruction call-back.
+// Calls are decoded on the UI thread and run one after another on the plug-in's own worker
+// thread, which keeps one backend per app; answers go back to the UI thread through the engine's
+// task runner. At the end the backends cancel what is in flight, calls not yet started are
+// dropped, and the worker is joined before the engine's messenger goes away.
+
+#include "backend_factory.h"
+#include "channels.h"
+#include "cloud_core_plugin.h"
+#include "cloud_plugins.h"
+#include "internal/plugin_reply.h"
+#include "internal/protocol.h"
+#include "local_document_store.h"
+#include "value_codec.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace morv::cloud {
+namespace {
+
+using internal::PluginReply;
+
+class CloudDatabasePlugin {
+ public:
+  explicit CloudDatabasePlugin(MorvRegistrarRef registrar)
+      : registrar_(registrar),
+        messenger_(MorvRegistrarGetMessenger(registrar)),
+        localStorePath_(LocalDocumentStore::defaultPath().toStdString()),
+        worker_([this] { runWorker(); }) {
+    MorvMessengerSetMessageHandler(messenger_, protocol::kFirestoreChannel,
+                                   &CloudDatabasePlugin::onMessage, this);
+  }
+
+  ~CloudDatabasePlugin() { shutDown(); }
+  CloudDatabasePlugin(const CloudDatabasePlugin&) = delete;
+  CloudDatabasePlugin& operator=(const CloudDatabasePlugin&) = delete;
+
+  // UI thread. The order matters: no new call may start, the one in flight is cancelled, and only
+  // once the worker has stopped are the answers it left (and the backends) released.
+  void shutDown() {
+    if (!worker_.joinable()) {
+      return;
+    }
+    MorvMessengerSetMessageHandler(messenger_, protocol::kFirestoreChannel, nullptr, nullptr);
+    std::deque<Job> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      dropped.swap(jobs_);
+    }
+    {
+      std::lock_guard lock(backendsMutex_);
+      closing_ = true;
+      for (auto& [name, backend] : backends_) {
+        backend.backend->cancelPending();
+      }
+    }
+    wake_.notify_all();
+    worker_.join();
+    dropped.clear();
+    deliverFinished();
+    backends_.clear();
+  }
+
+ private:
+  using Operation = std::function<Json(DocumentBackend&)>;
+
+  struct Job {
+    std::string appName;
+    AppOptions options;
+    Operation operation;
+    PluginReply reply;
+  };
+
+  struct Finished {
+    PluginReply reply;
+    QByteArray answer;
+  };
+
+  struct AppBackend {
+    AppOptions options;
+    std::unique_ptr<DocumentBackend> backend;
+  };
+
+  static void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message,
+                        size_t size, MorvResponseHandle* response, void* self) {
+    static_cast<CloudDatabasePlugin*>(self)->accept(PluginReply(messenger, response), message,
+                                                    size);
+  }
+
+  // UI thread: decodes the call, then queues it for the worker.
+  void accept(PluginReply reply, const uint8_t* message, size_t size) {
+    std::optional<Job> job;
+    const QByteArray refusal = internal::answerCall(
+        message, size, [&](const std::string& method, const Json& args) -> Json {
+          const std::string appName = protocol::textMember(args, "app");
+          std::optional<AppOptions> options = CloudAppRegistry::find(appName);
+          if (!options) {
+            throw CloudError("no-app", "No cloud app named \"" + appName + "\" has been created");
+          }
+          job.emplace(Job{appName, std::move(*options), decodeOperation(method, args), {}});
+          return nullptr;
+        });
+    if (!job) {
+      reply.send(refusal);
+      return;
+    }
+    job->reply = std::move(reply);
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) {
+        return;  // the reply goes out as "cancelled"
+      }
+      jobs_.push_back(std::move(*job));
+    }
+    wake_.notify_one();
+  }
+
+  static Operation decodeOperation(const std::string& method, const Json& args) {
+    std::string collection = protocol::textMember(args, "collection");
+    if (method == protocol::kAdd) {
+      Fields fields = decodeFields(args.contains("fields") ? args["fields"] : Json());
+      return [collection = std::move(collection),
+              fields = std::move(fields)](DocumentBackend& backend) -> Json {
+        Document document = backend.add(collection, fields);
+        Json added = Json::object();
+        added["id"] = document.id;
+        added["path"] = document.path;
+        return added;
+      };
+    }
+    if (method == protocol::kQuery) {
+      std::string field = protocol::textMember(args, "field");
+      Value value = decodeValue(args.contains("value") ? args["value"] : Json());
+      int limit = std::numeric_limits<int>::max();
+      if (auto given = args.find("limit"); given != args.end() && !given->is_null()) {
+        if (!given->is_number_integer() || given->get<int64_t>() < 1 ||
+            given->get<int64_t>() > std::numeric_limits<int>::max()) {
+          throw CloudError("invalid-argument", "a query's limit must be a whole number from 1");
+        }
+        limit = given->get<int>();
+      }
+      return [collection = std::move(collection), field = std::move(field),
+              value = std::move(value), limit](DocumentBackend& backend) -> Json {
+        Json documents = Json::array();
+        for (const Document& document : backend.queryEqual(collection, field, value, limit)) {
+          documents.push_back(encodeDocument(document));
+        }
+        Json found = Json::object();
+        found["documents"] = std::move(documents);
+        return found;
+      };
+    }
+    throw CloudError("unimplemented", "the cloud database has no method \"" + method + "\"");
+  }
+
+  // Worker thread.
+  void runWorker() {
+    while (true) {
+      std::optional<Job> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) {
+          return;
+        }
+        job.emplace(std::move(jobs_.front()));
+        jobs_.pop_front();
+      }
+      QByteArray answer;
+      try {
+        answer =
+            channels::codec::encodeResult(job->operation(backendFor(job->appName, job->options)));
+      } catch (const std::exception& error) {
+        answer = internal::errorReply(error);
+      } catch (...) {
+        answer = channels::codec::encodeError("internal", "the cloud database call failed");
+      }
+      bool post = false;
+      {
+        std::lock_guard lock(mutex_);
+        finished_.push_back(Finished{std::move(job->reply), std::move(answer)});
+        post = !deliveryPosted_;
+        deliveryPosted_ = true;
+      }
+      if (post) {
+        // The task names the registrar, not this object: it may still be queued when this
+        // plug-in has been replaced by a new registration.
+        MorvRegistrarPostTask(registrar_, &deliverFinishedOf, registrar_);
+      }
+    }
+  }
+
+  // Worker thread. A backend is made on the first call for its app (again when the app's options
+  // changed) and kept; making one does no I/O, so it is registered before it can block.
+  DocumentBackend& backendFor(const std::string& appName, const AppOptions& options) {
+    std::lock_guard lock(backendsMutex_);
+    AppBackend& slot = backends_[appName];
+    if (!slot.backend || !(slot.options == options)) {
+      slot.backend.reset();
+      slot.backend = makeBackend(options, localStorePath_);
+      slot.options = options;
+      if (closing_) {
+        slot.backend->cancelPending();
+      }
+    }
+    return *slot.backend;
+  }
+
+  static void deliverFinishedOf(void* registrar);
+
+ public:
+  // UI thread.
+  void deliverFinished() {
+    std::deque<Finished> ready;
+    {
+      std::lock_guard lock(mutex_);
+      ready.swap(finished_);
+      deliveryPosted_ = false;
+    }
+    for (Finished& finished : ready) {
+      finished.reply.send(finished.answer);
+    }
+  }
+
+ private:
+  MorvRegistrarRef registrar_;
+  MorvMessengerRef messenger_;
+  std::string localStorePath_;
+
+  std::mutex mutex_;  // guards the queues and flags below
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  std::deque<Finished> finished_;
+  bool stopping_ = false;
+  bool deliveryPosted_ = false;
+
+  std::mutex backendsMutex_;  // guards backends_ and closing_ against shutDown()
+  std::map<std::string, AppBackend> backends_;
+  bool closing_ = false;
+
+  std::thread worker_;  // last: it starts once everything above exists
+};
+
+// The plug-ins by registrar; one owner, on the UI thread.
+std::map<MorvRegistrarRef, std::unique_ptr<CloudDatabasePlugin>>& plugins() {
+  static std::map<MorvRegistrarRef, std::unique_ptr<CloudDatabasePlugin>> instances;
+  return instances;
+}
+
+void CloudDatabasePlugin::deliverFinishedOf(void* registrar) {
+  auto found = plugins().find(static_cast<MorvRegistrarRef>(registrar));
+  if (found != plugins().end()) {
+    found->second->deliverFinished();
+  }
+}
+
+void onEngineDestroyed(void* registrar) {
+  plugins().erase(static_cast<MorvRegistrarRef>(registrar));
+}
+
+}  // namespace
+}  // namespace morv::cloud
+
+extern "C" void MorvCloudFirestorePluginRegisterWithRegistrar(MorvRegistrarRef registrar) {
+  using morv::cloud::CloudDatabasePlugin;
+  if (registrar == nullptr) {
+    return;
+  }
+  try {
+    auto& plugins = morv::cloud::plugins();
+    plugins.erase(registrar);  // registered again: the earlier one ends first
+    plugins.emplace(registrar, std::make_unique<CloudDatabasePlugin>(registrar));
+    MorvRegistrarSetDestructionCallback(registrar, &morv::cloud::onEngineDestroyed, registrar);
+  } catch (const std::exception&) {
+    // Nothing is thrown across the C interface: without its plug-in the channel has no handler,
+    // and the application's calls fail with "no-handler".
+  }
+}
