@@ -7,6 +7,7 @@
 
 #include "app_bindings.h"
 #include "cloud_app.h"
+#include "cloud_core_plugin.h"
 #include "cloud_plugins.h"
 #include "coro_test.h"
 #include "engine.h"
@@ -31,6 +32,7 @@ class AppFixture : public ::testing::Test {
     qputenv("MORV_NO_ANIMATIONS", "1");
     Preferences::resetForTesting();
     cloud::CloudApp::resetForTesting();
+    cloud::CloudAppRegistry::clearForTesting();
     engine = std::make_unique<engine::Engine>(QDir::tempPath(), QStringList(), 1024, 768);
     MorvCloudFirestorePluginRegisterWithRegistrar(
         engine->registrar(MORV_CLOUD_FIRESTORE_PLUGIN_NAME));

@@ -1,0 +1,256 @@
+#include "toolkit/button.h"
+#include "toolkit/discrete_slider.h"
+#include "toolkit/filter_chip.h"
+#include "toolkit/flow_layout.h"
+#include "toolkit/icon_button.h"
+#include "toolkit/internal/widget_test_util.h"
+#include "toolkit/list_tile.h"
+#include "toolkit/segmented_button.h"
+#include "toolkit/text_field.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSet>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+using namespace morv::toolkit;
+
+// A shown, active window to put one control in.
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layout_ = new QVBoxLayout(&window_);
+    window_.resize(320, 240);
+  }
+
+  template <typename W>
+  W* place(W* widget) {
+    layout_->addWidget(widget);
+    widget->show();
+    EXPECT_TRUE(morv::toolkit::testing::showActive(window_));
+    return widget;
+  }
+
+  QWidget window_;
+  QVBoxLayout* layout_ = nullptr;
+};
+
+using FilterChipTest = ControlTest;
+
+TEST_F(FilterChipTest, ClickAndSpaceToggleTheSelection) {
+  auto* chip = place(new FilterChip(QStringLiteral("応援")));
+  QSignalSpy toggled(chip, &QAbstractButton::toggled);
+  EXPECT_EQ(chip->accessibleName(), QStringLiteral("応援"));
+  EXPECT_FALSE(chip->isSelected());
+  EXPECT_TRUE(chip->icon().isNull());
+
+  QTest::mouseClick(chip, Qt::LeftButton);
+  EXPECT_TRUE(chip->isSelected());
+  EXPECT_FALSE(chip->icon().isNull()) << "a selected chip shows its check mark";
+  chip->setFocus();
+  QTest::keyClick(chip, Qt::Key_Space);
+  EXPECT_FALSE(chip->isSelected());
+  ASSERT_EQ(toggled.count(), 2);
+  EXPECT_TRUE(toggled.at(0).at(0).toBool());
+  EXPECT_FALSE(toggled.at(1).at(0).toBool());
+}
+
+TEST(FlowLayout, WrapsItemsIntoMoreRowsWhenNarrower) {
+  QWidget host;
+  auto* flow = new FlowLayout(&host, 8, 8);
+  for (int i = 0; i < 10; ++i) {
+    flow->addWidget(new FilterChip(QStringLiteral("タグ %1").arg(i)));
+  }
+  const int chipHeight = flow->itemAt(0)->sizeHint().height();
+  EXPECT_EQ(flow->heightForWidth(10000), chipHeight) << "one row when wide";
+  const int narrow = flow->heightForWidth(flow->itemAt(0)->sizeHint().width());
+  EXPECT_EQ(narrow, 10 * chipHeight + 9 * 8) << "one chip a row when narrow";
+  host.resize(300, flow->heightForWidth(300));
+  flow->setGeometry(host.rect());
+  for (int i = 0; i < flow->count(); ++i) {
+    EXPECT_LE(flow->itemAt(i)->geometry().right(), 299) << i;
+  }
+}
+
+using DiscreteSliderTest = ControlTest;
+
+TEST_F(DiscreteSliderTest, DragGivesOnlyWholeValuesWithMatchingLabel) {
+  auto* slider = place(new DiscreteSlider(1.0, 5.0, 4));
+  slider->setValue(3.0);
+  EXPECT_EQ(slider->valueText(), QStringLiteral("3"));
+  QList<double> values;
+  QObject::connect(slider, &DiscreteSlider::valueChanged, [&](double v) {
+    values.append(v);
+    EXPECT_EQ(slider->valueText(), QString::number(static_cast<int>(v)));
+  });
+
+  QSlider* track = slider->slider();
+  const int y = track->height() / 2;
+  QTest::mousePress(track, Qt::LeftButton, {}, QPoint(2, y));
+  ASSERT_NE(slider->valueBubble(), nullptr);
+  EXPECT_TRUE(slider->valueBubble()->isVisible());
+  for (int x = 2; x < track->width(); x += 7) {
+    QTest::mouseMove(track, QPoint(x, y));
+    EXPECT_EQ(slider->valueBubble()->text(), slider->valueText()) << "at x " << x;
+  }
+  QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(track->width() - 1, y));
+  EXPECT_FALSE(slider->valueBubble()->isVisible());
+
+  ASSERT_FALSE(values.isEmpty());
+  for (double v : values) {
+    EXPECT_EQ(v, std::round(v));
+    EXPECT_GE(v, 1.0);
+    EXPECT_LE(v, 5.0);
+  }
+  EXPECT_EQ(values.front(), 1.0) << "pressing the start of the track jumps there";
+  EXPECT_EQ(values.back(), 5.0);
+  EXPECT_EQ(QSet<double>(values.begin(), values.end()).size(), 5) << "passes every step";
+  EXPECT_EQ(slider->value(), 5.0);
+  EXPECT_EQ(slider->valueText(), QStringLiteral("5"));
+  EXPECT_EQ(track->accessibleDescription(), QStringLiteral("5"));
+}
+
+TEST_F(DiscreteSliderTest, KeysStepAndSetValueSnapsWithoutSignal) {
+  auto* slider = place(new DiscreteSlider(1.0, 5.0, 4));
+  QSignalSpy changed(slider, &DiscreteSlider::valueChanged);
+  slider->setValue(3.4);
+  EXPECT_EQ(slider->value(), 3.0);
+  slider->setValue(99);
+  EXPECT_EQ(slider->value(), 5.0);
+  EXPECT_EQ(changed.count(), 0);
+
+  slider->slider()->setFocus();
+  QTest::keyClick(slider->slider(), Qt::Key_Left);
+  EXPECT_EQ(slider->value(), 4.0);
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.at(0).at(0).toDouble(), 4.0);
+  EXPECT_THROW(DiscreteSlider(5.0, 1.0, 4), std::invalid_argument);
+}
+
+using SegmentedButtonTest = ControlTest;
+
+TEST_F(SegmentedButtonTest, ExactlyOneSegmentIsSelected) {
+  auto* toggle = place(
+      new SegmentedButton({QStringLiteral("店長として登録"), QStringLiteral("クルーとして参加")}));
+  QSignalSpy pressed(toggle, &SegmentedButton::segmentPressed);
+  EXPECT_EQ(toggle->currentIndex(), 0);
+  EXPECT_EQ(toggle->segment(1)->accessibleName(), QStringLiteral("クルーとして参加"));
+
+  QTest::mouseClick(toggle->segment(1), Qt::LeftButton);
+  EXPECT_EQ(toggle->currentIndex(), 1);
+  EXPECT_FALSE(toggle->segment(0)->isChecked());
+  QTest::mouseClick(toggle->segment(1), Qt::LeftButton);
+  EXPECT_EQ(toggle->currentIndex(), 1) << "pressing the selected segment keeps it";
+  toggle->segment(0)->setFocus();
+  QTest::keyClick(toggle->segment(0), Qt::Key_Space);
+  EXPECT_EQ(toggle->currentIndex(), 0);
+  ASSERT_EQ(pressed.count(), 3);
+  EXPECT_EQ(pressed.at(0).at(0).toInt(), 1);
+  EXPECT_EQ(pressed.at(1).at(0).toInt(), 1);
+  EXPECT_EQ(pressed.at(2).at(0).toInt(), 0);
+
+  toggle->setCurrentIndex(1);
+  EXPECT_EQ(toggle->currentIndex(), 1);
+  EXPECT_EQ(pressed.count(), 3) << "setting the index is not a press";
+}
+
+using ListTileTest = ControlTest;
+
+TEST_F(ListTileTest, SubtitleLineOnlyWhenThereIsOne) {
+  auto* tile = place(new ListTile);
+  tile->setTitle(QStringLiteral("2025/03/07 18:05"));
+  tile->setTrailingText(QStringLiteral("3.6"));
+  const int oneLine = tile->sizeHint().height();
+  EXPECT_FALSE(tile->hasSubtitle());
+  tile->setSubtitle(QStringLiteral("レジ / ピーク"));
+  EXPECT_TRUE(tile->hasSubtitle());
+  EXPECT_GT(tile->sizeHint().height(), oneLine);
+  tile->setSubtitle(QString());
+  EXPECT_FALSE(tile->hasSubtitle());
+  EXPECT_EQ(tile->sizeHint().height(), oneLine);
+  EXPECT_EQ(tile->accessibleName(), QStringLiteral("2025/03/07 18:05"));
+  EXPECT_EQ(tile->trailingText(), QStringLiteral("3.6"));
+}
+
+TEST_F(ListTileTest, ClickSpaceAndEnterActivateUnlessNotInteractive) {
+  auto* tile = place(new ListTile);
+  tile->setTitle(QStringLiteral("セルフチェック"));
+  tile->setLeadingIcon(Icon::Tune);
+  tile->setTrailingChevron(true);
+  QSignalSpy clicked(tile, &QAbstractButton::clicked);
+  QTest::mouseClick(tile, Qt::LeftButton);
+  tile->setFocus();
+  QTest::keyClick(tile, Qt::Key_Space);
+  QTest::keyClick(tile, Qt::Key_Return);
+  EXPECT_EQ(clicked.count(), 3);
+
+  tile->setInteractive(false);
+  QTest::mouseClick(tile, Qt::LeftButton);
+  QTest::keyClick(tile, Qt::Key_Space);
+  QTest::keyClick(tile, Qt::Key_Return);
+  EXPECT_EQ(clicked.count(), 3);
+  EXPECT_EQ(tile->focusPolicy(), Qt::NoFocus);
+}
+
+using TextFieldTest = ControlTest;
+
+TEST_F(TextFieldTest, LabelIsTheNameAndHintThePlaceholder) {
+  auto* field = place(new TextField(QStringLiteral("店舗コード"), QStringLiteral("例）MRV-4821")));
+  auto* other = place(new TextField(QStringLiteral("名前")));
+  EXPECT_EQ(field->accessibleName(), QStringLiteral("店舗コード"));
+  EXPECT_EQ(field->hint(), QStringLiteral("例）MRV-4821"));
+  EXPECT_TRUE(other->hint().isEmpty());
+
+  other->setFocus();
+  EXPECT_FALSE(field->isLabelFloating());
+  EXPECT_TRUE(field->placeholderText().isEmpty()) << "the resting label takes the hint's place";
+  field->setFocus();
+  EXPECT_TRUE(field->isLabelFloating());
+  EXPECT_EQ(field->placeholderText(), QStringLiteral("例）MRV-4821"));
+  QTest::keyClicks(field, QStringLiteral("MRV-AB"));
+  other->setFocus();
+  EXPECT_TRUE(field->isLabelFloating()) << "a filled field keeps its label on the outline";
+  EXPECT_EQ(field->text(), QStringLiteral("MRV-AB"));
+  field->clear();
+  EXPECT_FALSE(field->isLabelFloating());
+}
+
+using ButtonTest = ControlTest;
+
+TEST_F(ButtonTest, VariantsCarryTheirNameAndActivateOnEnter) {
+  const struct {
+    ButtonVariant variant;
+    const char* property;
+  } cases[] = {{ButtonVariant::Filled, "filled"},
+               {ButtonVariant::Tonal, "tonal"},
+               {ButtonVariant::Outlined, "outlined"},
+               {ButtonVariant::Text, "text"}};
+  for (const auto& c : cases) {
+    auto* button = place(new Button(c.variant, QStringLiteral("保存"), Icon::Save));
+    EXPECT_EQ(button->property("morvVariant").toString(), QLatin1String(c.property));
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("保存"));
+    EXPECT_FALSE(button->icon().isNull());
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Enter);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicked.count(), 2) << c.property;
+  }
+  auto* help = place(new IconButton(Icon::HelpOutline, QStringLiteral("タグの説明")));
+  EXPECT_EQ(help->accessibleName(), QStringLiteral("タグの説明"));
+  EXPECT_EQ(help->toolTip(), QStringLiteral("タグの説明"));
+  QSignalSpy helpClicked(help, &QToolButton::clicked);
+  help->setFocus();
+  QTest::keyClick(help, Qt::Key_Return);
+  EXPECT_EQ(helpClicked.count(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "toolkit/flow_layout.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace morv::toolkit {
+
+FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
+    : QLayout(parent), horizontalSpacing_(horizontalSpacing), verticalSpacing_(verticalSpacing) {
+  setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+  while (QLayoutItem* item = takeAt(0)) {
+    delete item;
+  }
+}
+
+void FlowLayout::addItem(QLayoutItem* item) {
+  items_.append(item);
+}
+
+QLayoutItem* FlowLayout::itemAt(int index) const {
+  return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
+}
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+  return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+}
+
+int FlowLayout::heightForWidth(int width) const {
+  return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize FlowLayout::minimumSize() const {
+  QSize size;
+  for (const QLayoutItem* item : items_) {
+    size = size.expandedTo(item->minimumSize());
+  }
+  const QMargins m = contentsMargins();
+  return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+void FlowLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  arrange(rect, true);
+}
+
+int FlowLayout::arrange(const QRect& rect, bool apply) const {
+  const QRect area = rect.marginsRemoved(contentsMargins());
+  int x = area.x();
+  int y = area.y();
+  int rowHeight = 0;
+  for (QLayoutItem* item : items_) {
+    if (item->isEmpty()) {
+      continue;
+    }
+    const QSize hint = item->sizeHint();
+    if (x > area.x() && x + hint.width() > area.right() + 1) {
+      x = area.x();
+      y += rowHeight + verticalSpacing_;
+      rowHeight = 0;
+    }
+    if (apply) {
+      item->setGeometry(QRect(QPoint(x, y), hint));
+    }
+    x += hint.width() + horizontalSpacing_;
+    rowHeight = std::max(rowHeight, hint.height());
+  }
+  const QMargins m = contentsMargins();
+  return y + rowHeight - rect.y() + m.bottom();
+}
+
+}  // namespace morv::toolkit
