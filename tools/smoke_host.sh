@@ -3,10 +3,15 @@
 # "morvhost" appears at 1280 x 720, takes a screenshot, closes it and expects exit code 0.
 # Usage: smoke_host.sh <bin dir> <work dir>
 set -euo pipefail
-bin=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work/home"
+if [ "${1:-}" != "--inner" ]; then
+  rm -rf "$2"
+  mkdir -p "$2/home"
+  xvfb-run -a -s "-screen 0 1600x900x24 -dpi 96" bash "$0" --inner "$1" "$2"
+  echo "smoke passed"
+  exit 0
+fi
+bin=$(cd "$2" && pwd)
+work=$(cd "$3" && pwd)
 
 inner() {
   export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
@@ -38,7 +43,4 @@ inner() {
   [ "$size" = "1280x720" ] || { echo "expected 1280x720"; return 1; }
   [ "$code" -eq 0 ] || { cat "$work/stderr.log"; return 1; }
 }
-export -f inner
-export work bin
-xvfb-run -a -s "-screen 0 1600x900x24 -dpi 96" bash -c inner
-echo "smoke passed"
+inner

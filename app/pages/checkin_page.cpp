@@ -294,7 +294,7 @@ QCoro::Task<void> CheckinPage::CheckinPageState::_saveToCloud(StoreSession& sess
 }
 
 QCoro::Task<void> CheckinPage::CheckinPageState::_showTagHelp() {
-  std::vector<toolkit::DialogButtonSpec> buttons(1);
+  std::vector<toolkit::DialogButton> buttons(1);
   buttons[0].label = QString::fromUtf8("閉じる");
   co_await toolkit::showDialogChoice(&page_, QString::fromUtf8("タグの使い方"), tagHelpText(),
                                      std::move(buttons));

@@ -1,5 +1,6 @@
 #include "pages/home_page.h"
 
+#include "pages/text_styles.h"
 #include "toolkit/app_bar.h"
 #include "toolkit/card.h"
 #include "toolkit/list_tile.h"
@@ -15,10 +16,7 @@ namespace {
 QLabel* sectionHeading(const QString& text) {
   auto* heading = new QLabel(text);
   heading->setObjectName(QStringLiteral("sectionHeading"));
-  QFont font = heading->font();
-  font.setBold(true);
-  font.setPointSizeF(font.pointSizeF() * 1.15);
-  heading->setFont(font);
+  heading->setFont(headingFont(heading->font(), true));
   heading->setContentsMargins(4, 12, 4, 4);
   return heading;
 }

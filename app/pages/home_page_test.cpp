@@ -4,6 +4,8 @@
 #include "toolkit/app_bar.h"
 #include "toolkit/list_tile.h"
 
+#include <QLabel>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "pages/onboarding_page.h"
 
 #include "pages/home_page.h"
+#include "pages/text_styles.h"
 #include "utils/secure_random.h"
 #include "utils/text_trim.h"
 
@@ -111,10 +112,7 @@ void OnboardingPage::OnboardingPageState::buildForm() {
 
   auto heading = [](const QString& text, bool bold) {
     auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setBold(bold);
-    font.setPointSizeF(font.pointSizeF() * 1.15);
-    label->setFont(font);
+    label->setFont(headingFont(label->font(), bold));
     return label;
   };
   auto field = [](const QString& label, const QString& hint, QString& text) {
@@ -148,6 +146,7 @@ void OnboardingPage::OnboardingPageState::buildForm() {
     layout->addWidget(submit);
   }
   column_->insertWidget(1, form_);
+  form_->show();  // at once, not on the next turn of the event loop
 }
 
 void OnboardingPage::OnboardingPageState::onModePressed(int index) {

@@ -4,6 +4,7 @@
 #include "pages/home_page.h"
 #include "services/record_store.h"
 #include "testing/app_fixture.h"
+#include "toolkit/app_bar.h"
 #include "toolkit/busy_layer.h"
 #include "toolkit/button.h"
 #include "toolkit/segmented_button.h"
@@ -29,8 +30,8 @@ class OnboardingPageTest : public AppFixture {
   void type(const QString& label, const QString& text) {
     TextField* edit = field(label);
     edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
+    edit->clear();
+    edit->insert(text);  // as typed, Japanese included
   }
   void press(const char* label) {
     QTest::mouseClick(byName<morv::toolkit::Button>(page(), QString::fromUtf8(label)),
@@ -62,10 +63,15 @@ class OnboardingPageTest : public AppFixture {
   }
   // Starts again as a second machine on the same cloud store file: new preferences, new run.
   void restartAsAnotherProfile() {
-    engine.reset();
-    QFile::remove(runTask(morv::Preferences::instance())->filePath());
-    TearDown();
+    const QString cloudFile = morv::cloud::LocalDocumentStore::defaultPath();
+    const QString kept = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                             .filePath(QStringLiteral("morv_cloud_kept.sqlite3"));
+    TearDown();  // closes the store
+    QFile::remove(kept);
+    ASSERT_TRUE(QFile::rename(cloudFile, kept));
     SetUp();
+    QDir().mkpath(QFileInfo(cloudFile).path());
+    ASSERT_TRUE(QFile::rename(kept, cloudFile));
     startApp();
   }
 };

@@ -11,7 +11,7 @@
 #include "cloud_plugins.h"
 #include "coro_test.h"
 #include "engine.h"
-#include "preferences.h"
+#include "preferences/preferences.h"
 #include "services/store_session.h"
 #include "toolkit/material_app.h"
 #include "toolkit/navigator.h"
@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
+#include <string>
 
 namespace morv::testing {
 
@@ -30,6 +32,8 @@ class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     qputenv("MORV_NO_ANIMATIONS", "1");
+    // Every test starts on a machine that has never run the application.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
     Preferences::resetForTesting();
     cloud::CloudApp::resetForTesting();
     cloud::CloudAppRegistry::clearForTesting();
@@ -76,7 +80,14 @@ class AppFixture : public ::testing::Test {
         found = candidate;
       }
     }
-    EXPECT_NE(found, nullptr) << "no widget named " << name.toStdString();
+    if (found == nullptr) {
+      std::string shown;
+      for (Widget* candidate : parent->findChildren<Widget*>()) {
+        shown += " [" + candidate->accessibleName().toStdString() +
+                 (candidate->isVisibleTo(parent) ? "]" : " (hidden)]");
+      }
+      ADD_FAILURE() << "no visible widget named " << name.toStdString() << "; there are" << shown;
+    }
     return found;
   }
 

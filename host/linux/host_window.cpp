@@ -6,7 +6,7 @@
 
 namespace morv::host {
 
-HostWindow::HostWindow(const EngineProject& project) : project(project) {}
+HostWindow::HostWindow(const EngineProject& engineProject) : project(engineProject) {}
 
 HostWindow::~HostWindow() {
   // The base destructor only runs its own (empty) hook, so the view controller goes here, before

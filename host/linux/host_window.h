@@ -15,7 +15,7 @@ namespace morv::host {
 
 class HostWindow : public BaseWindow {
  public:
-  explicit HostWindow(const EngineProject& project);
+  explicit HostWindow(const EngineProject& engineProject);
   ~HostWindow() override;
 
  protected:
