@@ -1,6 +1,7 @@
 #include "plugin_registrant.h"
 
 #include "cloud_plugins.h"
+#include "printing_plugin.h"
 
 #include <string>
 
@@ -11,6 +12,7 @@ namespace {
 constexpr NativePlugin kPlugins[] = {
     {MORV_CLOUD_FIRESTORE_PLUGIN_NAME, &MorvCloudFirestorePluginRegisterWithRegistrar},
     {MORV_CLOUD_CORE_PLUGIN_NAME, &MorvCloudCorePluginRegisterWithRegistrar},
+    {MORV_PRINTING_PLUGIN_NAME, &MorvPrintingPluginRegisterWithRegistrar},
 };
 
 }  // namespace

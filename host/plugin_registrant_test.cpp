@@ -1,6 +1,7 @@
 #include "plugin_registrant.h"
 
 #include "cloud_plugins.h"
+#include "printing_plugin.h"
 #include "engine.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,15 @@ void record(MorvRegistrarRef registrar) {
   calls().emplace_back("plugin" + std::to_string(N), registrar);
 }
 
-TEST(PluginRegistrant, LinkedPluginsRegisterDatabaseFirstThenCore) {
+TEST(PluginRegistrant, LinkedPluginsRegisterDatabaseThenCoreThenPrinting) {
   auto plugins = morv::host::NativePlugins();
-  ASSERT_GE(plugins.size(), 2u);
+  ASSERT_EQ(plugins.size(), 3u);
   EXPECT_STREQ(plugins[0].registrarName, MORV_CLOUD_FIRESTORE_PLUGIN_NAME);
+  EXPECT_EQ(plugins[0].registerWithRegistrar, &MorvCloudFirestorePluginRegisterWithRegistrar);
   EXPECT_STREQ(plugins[1].registrarName, MORV_CLOUD_CORE_PLUGIN_NAME);
+  EXPECT_EQ(plugins[1].registerWithRegistrar, &MorvCloudCorePluginRegisterWithRegistrar);
+  EXPECT_STREQ(plugins[2].registrarName, MORV_PRINTING_PLUGIN_NAME);
+  EXPECT_EQ(plugins[2].registerWithRegistrar, &MorvPrintingPluginRegisterWithRegistrar);
 }
 
 TEST(PluginRegistrant, EachEntryRunsOnceInOrderWithTheRegistrarOfItsName) {

@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev
   libgrpc++-dev libprotobuf-dev protobuf-compiler protobuf-compiler-grpc
   fonts-noto-cjk fonts-material-design-icons-iconfont
+  fonts-ipafont-gothic
   xvfb xauth x11-utils xdotool imagemagick
 )
 

@@ -103,8 +103,9 @@ MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string name)
 QCoro::Task<Json> MethodChannel::invoke(std::string method, Json args) const {
   BinaryMessenger& messenger = *messenger_;
   const std::string channel = name_;
-  std::optional<QByteArray> reply =
-      co_await ReplyAwaiter(messenger, channel, codec::encodeCall(method, args));
+  // A named awaiter: GCC 12 mishandles temporaries that live across a co_await.
+  ReplyAwaiter awaiter(messenger, channel, codec::encodeCall(method, args));
+  std::optional<QByteArray> reply = co_await awaiter;
   if (!reply) {
     throw ChannelError("no-handler", "nothing serves the channel " + channel);
   }

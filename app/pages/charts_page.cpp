@@ -1,0 +1,242 @@
+#include "pages/charts_page.h"
+
+#include "pages/score_items.h"
+#include "services/record_store.h"
+#include "utils/fixed_decimal.h"
+
+#include "toolkit/theme.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCursor>
+#include <QEasingCurve>
+#include <QGraphicsLayout>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace morv {
+
+namespace {
+
+constexpr int kValueAxisTop = 5;
+
+// The label strips have fixed sizes, so the plot area is placed by hand: before the chart lays
+// itself out at a new size, or its axes would stay where the automatic layout put them.
+class FixedStripsChartView final : public QChartView {
+ public:
+  using QChartView::QChartView;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    const QRectF area =
+        QRectF(QPointF(0, 0), QSizeF(event->size()))
+            .adjusted(ChartsPage::kChartPadding + ChartsPage::kLeftLabelsWidth,
+                      ChartsPage::kChartPadding, -ChartsPage::kChartPadding,
+                      -(ChartsPage::kChartPadding + ChartsPage::kBottomLabelsHeight));
+    if (area.isValid()) {
+      chart()->setPlotArea(area);
+    }
+    QChartView::resizeEvent(event);
+  }
+};
+
+}  // namespace
+
+class ChartsPage::ChartsPageState {
+ public:
+  explicit ChartsPageState(ChartsPage& page) : page_(page) { build(); }
+
+  // Reads the records and, while the screen is still there, hands the new averages to the chart.
+  QCoro::Task<void> _load();
+
+ private:
+  void build();
+  // Brings the bars and the value axis in line with _avgByKey().
+  void rebuild();
+  void showBarTip(bool hovering, int index);
+
+  // The average of each key of the short label table, in its order: every score of the records
+  // added to the total of its key, each total divided by the number of all records.
+  ScoreMap _avgByKey() const;
+
+  ChartsPage& page_;
+  std::vector<CheckinRecord> _records;
+  const LabelTable& labels_ = shortScoreLabels();
+
+  QChart* chart_ = nullptr;
+  QBarSet* bars_ = nullptr;
+  QValueAxis* valueAxis_ = nullptr;
+  QChartView* view_ = nullptr;
+};
+
+ScoreMap ChartsPage::ChartsPageState::_avgByKey() const {
+  const QStringList keys = labels_.keys();
+  ScoreMap averages;
+  if (_records.empty()) {
+    for (const QString& key : keys) {
+      averages.set(key, 0.0);
+    }
+    return averages;
+  }
+  std::vector<double> totals(static_cast<std::size_t>(keys.size()), 0.0);
+  for (const CheckinRecord& record : _records) {
+    qsizetype position = 0;
+    for (const auto& [key, score] : record.scores()) {
+      // Saved records hold the keys in the table's order, so the key's own position is tried
+      // first. A key outside the ten has no bar and takes no part (the summary does the same).
+      const qsizetype item =
+          position < keys.size() && keys[position] == key ? position : keys.indexOf(key);
+      if (item >= 0) {
+        totals[static_cast<std::size_t>(item)] += score;
+      }
+      ++position;
+    }
+  }
+  const double count = static_cast<double>(_records.size());
+  for (qsizetype i = 0; i < keys.size(); ++i) {
+    averages.set(keys[i], totals[static_cast<std::size_t>(i)] / count);
+  }
+  return averages;
+}
+
+void ChartsPage::ChartsPageState::build() {
+  const toolkit::ColorScheme& scheme = toolkit::Theme::current();
+  chart_ = new QChart;
+  chart_->legend()->hide();
+  chart_->setBackgroundRoundness(0);
+  chart_->setBackgroundPen(Qt::NoPen);
+  chart_->setBackgroundBrush(QColor::fromRgb(scheme.surface));
+  chart_->setDropShadowEnabled(false);
+  // The plot area is placed by hand (see FixedStripsChartView); no margins of the chart itself
+  // may hide the labels at the ends of the axes.
+  chart_->setMargins(QMargins(0, 0, 0, 0));
+  chart_->layout()->setContentsMargins(0, 0, 0, 0);
+  chart_->setAnimationOptions(QChart::SeriesAnimations);
+  chart_->setAnimationDuration(kAnimationMs);
+  chart_->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
+
+  bars_ = new QBarSet(QStringLiteral("平均"));
+  bars_->setColor(QColor::fromRgb(scheme.primary));
+  bars_->setBorderColor(QColor::fromRgb(scheme.primary));
+  for (qsizetype i = 0; i < labels_.size(); ++i) {
+    bars_->append(0.0);
+  }
+  auto* series = new QBarSeries;
+  series->append(bars_);
+  chart_->addSeries(series);
+
+  // The i-th group stands at the value i; the axis draws every label in one font.
+  QStringList categories;
+  QFont labelFont = page_.font();
+  for (qsizetype i = 0; i < labels_.size(); ++i) {
+    const ChartAxisLabel label = bottomLabel(static_cast<double>(i));
+    categories.append(label.text);
+    if (label.pixelSize > 0) {
+      labelFont.setPixelSize(label.pixelSize);
+    }
+  }
+  auto* itemAxis = new QBarCategoryAxis;
+  itemAxis->append(categories);
+  itemAxis->setLabelsFont(labelFont);
+  itemAxis->setLabelsColor(QColor::fromRgb(scheme.onSurfaceVariant));
+  itemAxis->setGridLineColor(QColor::fromRgb(scheme.outlineVariant));
+  itemAxis->setLineVisible(false);
+  chart_->addAxis(itemAxis, Qt::AlignBottom);
+  series->attachAxis(itemAxis);
+
+  valueAxis_ = new QValueAxis;
+  valueAxis_->setTickCount(kValueAxisTop + 1);
+  QFont valueFont = page_.font();
+  valueFont.setPixelSize(11);
+  valueAxis_->setLabelsFont(valueFont);
+  valueAxis_->setLabelsColor(QColor::fromRgb(scheme.onSurfaceVariant));
+  valueAxis_->setGridLineColor(QColor::fromRgb(scheme.outlineVariant));
+  valueAxis_->setLineVisible(false);
+  chart_->addAxis(valueAxis_, Qt::AlignLeft);
+  series->attachAxis(valueAxis_);
+
+  QObject::connect(series, &QBarSeries::hovered, &page_,
+                   [this](bool hovering, int index, QBarSet*) { showBarTip(hovering, index); });
+  auto* view = new FixedStripsChartView(chart_);
+  view->setObjectName(QStringLiteral("chartsView"));
+  view->setRenderHint(QPainter::Antialiasing);
+  view->setFrameShape(QFrame::NoFrame);
+  view->setAccessibleName(QStringLiteral("統計グラフ（平均）"));
+  view_ = view;
+  page_.setBody(view);
+  rebuild();
+}
+
+void ChartsPage::ChartsPageState::rebuild() {
+  const ScoreMap averages = _avgByKey();
+  QStringList description;
+  double lowest = 0.0;
+  const QStringList keys = labels_.keys();
+  for (qsizetype i = 0; i < keys.size(); ++i) {
+    const double average = averages.value(keys[i]).value_or(0.0);
+    if (bars_->at(i) != average) {
+      bars_->replace(i, average);
+    }
+    lowest = std::min(lowest, average);
+    description.append(labels_.at(keys[i]) + QLatin1Char(' ') + fixedDecimals(average, 1));
+  }
+  // The top stays at 5; the bottom follows the bars, which rise from 0.
+  valueAxis_->setRange(lowest, kValueAxisTop);
+  view_->setAccessibleDescription(description.join(QStringLiteral(", ")));
+}
+
+void ChartsPage::ChartsPageState::showBarTip(bool hovering, int index) {
+  if (!hovering || index < 0 || index >= labels_.size()) {
+    QToolTip::hideText();
+    return;
+  }
+  const QString key = labels_.entries()[static_cast<std::size_t>(index)].first;
+  QToolTip::showText(QCursor::pos(),
+                     labels_.at(key) + QLatin1Char(' ') + fixedDecimals(bars_->at(index), 1));
+}
+
+QCoro::Task<void> ChartsPage::ChartsPageState::_load() {
+  QPointer<ChartsPage> page(&page_);
+  std::vector<CheckinRecord> records = co_await RecordStore::all();
+  if (!page) {
+    co_return;  // the state went with the screen
+  }
+  _records = std::move(records);
+  rebuild();
+}
+
+ChartsPage::ChartsPage(QWidget* parent)
+    : toolkit::Page(QStringLiteral("統計グラフ（平均）"), parent),
+      state_(std::make_unique<ChartsPageState>(*this)) {}
+
+ChartsPage::~ChartsPage() = default;
+
+ChartAxisLabel ChartsPage::bottomLabel(double value) {
+  const LabelTable& labels = shortScoreLabels();
+  const double index = std::trunc(value);
+  if (!(index >= 0.0) || index >= static_cast<double>(labels.size())) {
+    return {};
+  }
+  return {labels.entries()[static_cast<std::size_t>(index)].second, 10};
+}
+
+void ChartsPage::showEvent(QShowEvent* event) {
+  toolkit::Page::showEvent(event);
+  if (!loadStarted_) {
+    loadStarted_ = true;
+    // Started after the empty chart had its chance to be painted, and not waited for.
+    QTimer::singleShot(0, this, [this] { state_->_load(); });
+  }
+}
+
+}  // namespace morv

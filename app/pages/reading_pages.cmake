@@ -1,0 +1,13 @@
+# The reading screens: summary, history (with its list model, delegate and pull-to-refresh) and
+# the bar chart. Included by app/CMakeLists.txt after its list of screen sources.
+list(APPEND MORV_SCREEN_SOURCES
+  pages/summary_page.cpp pages/summary_page.h
+  pages/history_page.cpp pages/history_page.h
+  pages/history_list.cpp pages/history_list.h
+  pages/refresh_indicator.cpp pages/refresh_indicator.h
+  pages/charts_page.cpp pages/charts_page.h)
+
+morv_add_gtest(reading_pages_test
+  SOURCES pages/summary_page_test.cpp pages/history_page_test.cpp pages/charts_page_test.cpp
+          pages/refresh_indicator_test.cpp
+  LIBS morv_app_screens)

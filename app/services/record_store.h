@@ -1,0 +1,37 @@
+// Every check-in record saved on this machine, newest first, kept as one record list encoding
+// (models/checkin_record.h) under the preference "morv_records_v1".
+//
+// Stateless: each call opens the preferences itself and reads or writes the whole list; nothing is
+// cached. Calls run on the UI thread; overlapping add() calls would lose a record, so callers keep
+// saves from overlapping.
+#pragma once
+
+#include "models/checkin_record.h"
+
+#include <QCoro/QCoroTask>
+
+#include <vector>
+
+namespace morv {
+
+class RecordStore {
+ public:
+  RecordStore() = delete;
+
+  // The preference key that holds the list.
+  static const char kRecordsKey[];
+
+  // A new list of the stored records, newest first; empty when the key is absent or holds the
+  // empty text. Throws what the preferences or CheckinRecord::decodeList throw (a stored value
+  // that isn't a valid list fails every time until clear()).
+  static QCoro::Task<std::vector<CheckinRecord>> all();
+
+  // Stores `record` as the newest. Reads the list first, so a corrupt stored list fails here
+  // before anything is written; a write that can't be made throws PreferencesError.
+  static QCoro::Task<void> add(CheckinRecord record);
+
+  // Removes every stored record, without reading them.
+  static QCoro::Task<void> clear();
+};
+
+}  // namespace morv

@@ -1,0 +1,300 @@
+#include "preferences/preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace morv {
+namespace {
+
+const char kFileName[] = "shared_preferences.json";
+
+std::unique_ptr<Preferences>& sharedInstance() {
+  static std::unique_ptr<Preferences> instance;
+  return instance;
+}
+
+std::function<void(const QString&)>& beforeReplaceHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+std::string quoted(const QString& text) {
+  return "\"" + text.toStdString() + "\"";
+}
+
+class UnpairedSurrogate {};
+
+// Appends `text` as a JSON string in UTF-8, escaping only what JSON requires. One pass from UTF-16,
+// with no copy in between: the record list is a text of megabytes, written on every save. Throws
+// UnpairedSurrogate for text that UTF-8 can't carry.
+void appendQuoted(QByteArray& out, const QString& text) {
+  static const char kHex[] = "0123456789abcdef";
+  // A UTF-16 unit takes at most six bytes (a control character's \u00xx). Room is made a chunk at a
+  // time, so that it stays near what is used (QByteArray doesn't clear the room it adds).
+  constexpr qsizetype kChunk = 4096;
+  qsizetype used = out.size();
+  const auto room = [&out, &used](qsizetype units) {
+    if (out.size() < used + 6 * units + 2) {
+      out.resize(used + 6 * units + 2);
+    }
+    return out.data() + used;
+  };
+  const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+  const char16_t* const end = p + text.size();
+  char* o = room(0);
+  *o++ = '"';
+  used = o - out.data();
+  while (p != end) {
+    const char16_t* const chunkEnd = p + std::min<qsizetype>(kChunk, end - p);
+    o = room(chunkEnd - p);
+    while (p < chunkEnd) {
+      // Four plain ASCII characters at a time: none at or above 0x80 or below 0x20, no quotation
+      // mark, no backslash (bit tricks on 16-bit lanes that all hold values below 0x80).
+      while (chunkEnd - p >= 4) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        constexpr std::uint64_t kOnes = 0x0001000100010001;
+        constexpr std::uint64_t kHighs = 0x8000800080008000;
+        const auto hasZero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+        if ((w & 0xFF80FF80FF80FF80) != 0 || (((w - kOnes * 0x20) & ~w & kHighs) != 0) ||
+            hasZero(w ^ (kOnes * '"')) || hasZero(w ^ (kOnes * '\\'))) {
+          break;
+        }
+        o[0] = static_cast<char>(w);
+        o[1] = static_cast<char>(w >> 16);
+        o[2] = static_cast<char>(w >> 32);
+        o[3] = static_cast<char>(w >> 48);
+        o += 4;
+        p += 4;
+      }
+      if (p == chunkEnd) {
+        break;
+      }
+      const char16_t c = *p++;
+      if (c < 0x80) {
+        if (c >= 0x20 && c != u'"' && c != u'\\') {
+          *o++ = static_cast<char>(c);
+          continue;
+        }
+        *o++ = '\\';
+        switch (c) {
+          case u'"':
+            *o++ = '"';
+            break;
+          case u'\\':
+            *o++ = '\\';
+            break;
+          case u'\n':
+            *o++ = 'n';
+            break;
+          case u'\t':
+            *o++ = 't';
+            break;
+          case u'\r':
+            *o++ = 'r';
+            break;
+          default:
+            *o++ = 'u';
+            *o++ = '0';
+            *o++ = '0';
+            *o++ = kHex[c >> 4];
+            *o++ = kHex[c & 0xF];
+        }
+      } else if (c < 0x800) {
+        *o++ = static_cast<char>(0xC0 | (c >> 6));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else if ((c & 0xF800) != 0xD800) {
+        *o++ = static_cast<char>(0xE0 | (c >> 12));
+        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        // The low half may lie just past the chunk; the chunk's room covers its four bytes.
+        if (c >= 0xDC00 || p == end || (*p & 0xFC00) != 0xDC00) {
+          throw UnpairedSurrogate{};
+        }
+        const char32_t cp = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{*p++} - 0xDC00);
+        *o++ = static_cast<char>(0xF0 | (cp >> 18));
+        *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+      }
+    }
+    used = o - out.data();
+  }
+  o = room(0);
+  *o++ = '"';
+  out.resize(o - out.data());
+}
+
+// The whole file: one compact JSON object.
+QByteArray serialize(const Preferences::Values& values) {
+  qsizetype size = 2;
+  for (const auto& [key, value] : values) {
+    const QString* text = std::get_if<QString>(&value);
+    size += 8 + 3 * (key.size() + (text ? text->size() : 16));
+  }
+  QByteArray out;
+  out.reserve(size);  // room that is never written costs no memory
+  out += '{';
+  for (const auto& [key, value] : values) {
+    if (out.size() > 1) {
+      out += ',';
+    }
+    appendQuoted(out, key);
+    out += ':';
+    if (const QString* text = std::get_if<QString>(&value)) {
+      appendQuoted(out, *text);
+    } else {
+      out += std::get<nlohmann::json>(value).dump();
+    }
+  }
+  out += '}';
+  return out;
+}
+
+Preferences::Values readFile(const QString& path) {
+  QFile file(path);
+  if (!file.exists()) {
+    return {};
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw PreferencesError("could not read preferences file " + quoted(path) + ": " +
+                           file.errorString().toStdString());
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    throw PreferencesError("could not read preferences file " + quoted(path) + ": " +
+                           file.errorString().toStdString());
+  }
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
+  } catch (const nlohmann::json::exception& e) {
+    throw PreferencesError("preferences file " + quoted(path) + " is corrupt: " + e.what());
+  }
+  if (!json.is_object()) {
+    throw PreferencesError("preferences file " + quoted(path) + " is corrupt: it holds a " +
+                           json.type_name() + ", not an object");
+  }
+  Preferences::Values values;
+  for (auto& [key, value] : json.items()) {
+    if (value.is_string()) {
+      values.emplace(QString::fromStdString(key),
+                     QString::fromStdString(value.get_ref<const std::string&>()));
+    } else {
+      values.emplace(QString::fromStdString(key), std::move(value));
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+Preferences::Preferences(ConstructionKey, QString filePath, Values values)
+    : filePath_(std::move(filePath)), values_(std::move(values)) {}
+
+QCoro::Task<Preferences*> Preferences::instance() {
+  std::unique_ptr<Preferences>& instance = sharedInstance();
+  if (!instance) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    Values values = readFile(path);
+    instance = std::make_unique<Preferences>(ConstructionKey{}, std::move(path), std::move(values));
+  }
+  co_return instance.get();
+}
+
+std::optional<QString> Preferences::getString(const QString& key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) {
+    return std::nullopt;
+  }
+  if (const QString* text = std::get_if<QString>(&it->second)) {
+    return *text;
+  }
+  throw PreferencesTypeError("preference " + quoted(key) + " holds a " +
+                             std::get<nlohmann::json>(it->second).type_name() + ", not a text");
+}
+
+QCoro::Task<void> Preferences::setString(QString key, QString value) {
+  commitChange(key, std::move(value));
+  co_return;
+}
+
+QCoro::Task<void> Preferences::remove(QString key) {
+  commitChange(key, std::nullopt);
+  co_return;
+}
+
+void Preferences::commitChange(const QString& key, std::optional<QString> newValue) {
+  // Change the values in place and put the old value back if the file can't be written.
+  std::optional<Value> oldValue;
+  if (const auto it = values_.find(key); it != values_.end()) {
+    oldValue = std::move(it->second);
+    values_.erase(it);
+  }
+  if (newValue) {
+    values_.emplace(key, std::move(*newValue));
+  }
+  try {
+    writeFile();
+  } catch (...) {
+    values_.erase(key);
+    if (oldValue) {
+      values_.emplace(key, std::move(*oldValue));
+    }
+    throw;
+  }
+}
+
+void Preferences::writeFile() const {
+  const auto fail = [this](const QString& reason) {
+    throw PreferencesError("could not write preferences file " + quoted(filePath_) + ": " +
+                           reason.toStdString());
+  };
+  QByteArray text;
+  try {
+    text = serialize(values_);
+  } catch (const UnpairedSurrogate&) {
+    throw PreferencesError("cannot store a preference text that holds an unpaired surrogate");
+  }
+  const QString folder = QFileInfo(filePath_).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    fail(QStringLiteral("cannot create the folder ") + folder);
+  }
+  QSaveFile file(filePath_);
+  if (!file.open(QIODevice::WriteOnly)) {
+    fail(file.errorString());
+  }
+  if (file.write(text) != text.size()) {
+    fail(file.errorString());
+  }
+  if (const auto& hook = beforeReplaceHook()) {
+    hook(filePath_);
+  }
+  // commit() flushes, syncs and renames; until it succeeds the old file is untouched, and a
+  // QSaveFile that is destroyed without a commit removes its temporary file.
+  if (!file.commit()) {
+    fail(file.errorString());
+  }
+}
+
+void Preferences::resetForTesting() {
+  sharedInstance().reset();
+  beforeReplaceHook() = nullptr;
+}
+
+void Preferences::setBeforeReplaceHookForTesting(std::function<void(const QString&)> hook) {
+  beforeReplaceHook() = std::move(hook);
+}
+
+}  // namespace morv
