@@ -1,28 +1,49 @@
 // Start-up: from process start to the first frame shown, for the real morvhost and for a bare Qt
 // program showing one empty window. Each run starts the program on the X display given in DISPLAY
-// (run it under xvfb-run), waits for the first Expose of a window that it maps, then ends it.
+// (run it under xvfb-run, whose screen is black), waits until the middle of its 1280 x 720 window
+// at (10, 10) shows painted content, then ends it.
 // Prints the median over the runs of each.
 //
 // Usage: startup_bench <morvhost> <bare_window> [runs]   (working directory: morvhost's folder)
 
 #include <xcb/xcb.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds from fork to the first Expose of a newly mapped window; -1 on a time-out.
+// The colour of one pixel of the screen.
+uint32_t pixelAt(xcb_connection_t* connection, xcb_window_t root, int16_t x, int16_t y) {
+  auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, x, y, 1, 1, ~0u);
+  xcb_get_image_reply_t* reply = xcb_get_image_reply(connection, cookie, nullptr);
+  if (reply == nullptr) {
+    return 0;
+  }
+  uint32_t pixel = 0;
+  const int length = xcb_get_image_data_length(reply);
+  const uint8_t* data = xcb_get_image_data(reply);
+  for (int i = 0; i < length && i < 4; ++i) {
+    pixel |= static_cast<uint32_t>(data[i]) << (8 * i);
+  }
+  free(reply);
+  return pixel & 0xffffff;
+}
+
+// Milliseconds from fork until the middle of the program's window shows painted content (the
+// screen there is black until the first frame lands); -1 after 20 s.
 double timeToFirstFrame(xcb_connection_t* connection, xcb_window_t root, const char* program) {
+  const int16_t x = 10 + 640;
+  const int16_t y = 10 + 360;
   const Clock::time_point start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -30,33 +51,19 @@ double timeToFirstFrame(xcb_connection_t* connection, xcb_window_t root, const c
     _exit(127);
   }
   double result = -1;
-  std::vector<xcb_window_t> watched;
-  while (Clock::now() - start < std::chrono::seconds(20) && result < 0) {
-    xcb_generic_event_t* event = xcb_poll_for_event(connection);
-    if (event == nullptr) {
-      usleep(200);
-      continue;
-    }
-    const uint8_t type = event->response_type & 0x7f;
-    if (type == XCB_MAP_NOTIFY) {
-      // A top-level window appeared: watch it for its first paint.
-      auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-      const uint32_t mask = XCB_EVENT_MASK_EXPOSURE;
-      xcb_change_window_attributes(connection, map->window, XCB_CW_EVENT_MASK, &mask);
-      xcb_flush(connection);
-      watched.push_back(map->window);
-    } else if (type == XCB_EXPOSE || type == XCB_MAP_NOTIFY) {
+  while (Clock::now() - start < std::chrono::seconds(20)) {
+    if (pixelAt(connection, root, x, y) != 0) {
       result = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      break;
     }
-    free(event);
+    usleep(250);
   }
-  (void)root;
   kill(child, SIGTERM);
   int status = 0;
   waitpid(child, &status, 0);
-  // Drain what the ended program left.
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-    free(event);
+  // Wait until the window is gone and the screen is black there again.
+  while (pixelAt(connection, root, x, y) != 0) {
+    usleep(1000);
   }
   return result;
 }
@@ -81,9 +88,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-  xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
-  xcb_flush(connection);
 
   for (const char* program : {argv[1], argv[2]}) {
     timeToFirstFrame(connection, screen->root, program);  // warm the file cache

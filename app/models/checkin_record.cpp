@@ -22,9 +22,14 @@ class ListScanner {
       : begin_(text.utf16()), p_(text.utf16()), end_(text.utf16() + text.size()) {}
 
   bool take(std::u16string_view literal) {
-    if (static_cast<std::size_t>(end_ - p_) < literal.size() ||
-        !std::equal(literal.begin(), literal.end(), p_)) {
+    if (static_cast<std::size_t>(end_ - p_) < literal.size()) {
       return false;
+    }
+    // A plain loop: the literals are short, and most are one character.
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+      if (p_[i] != literal[i]) {
+        return false;
+      }
     }
     p_ += literal.size();
     return true;
@@ -64,7 +69,8 @@ class ListScanner {
     for (; isDigit(); ++p_, ++digits) {
       mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p_ - u'0');
     }
-    if (p_ != end_ && *p_ == u'.') {
+    const bool point = p_ != end_ && *p_ == u'.';
+    if (point) {
       ++p_;
       if (!isDigit()) {
         return std::nullopt;
@@ -75,6 +81,9 @@ class ListScanner {
     }
     const bool exponent = p_ != end_ && (*p_ == u'e' || *p_ == u'E');
     if (!exponent && digits <= 15) {
+      if (!point && mantissa == 0) {
+        return 0.0;  // "-0" is the whole number 0, as the general reader takes it
+      }
       // Both operands are exact, so the one rounding of the division gives the nearest double.
       static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -600,12 +609,15 @@ QString CheckinRecord::prependToList(const CheckinRecord& newest, const QString&
   }
   // The stored text is already what encodeList would write for its records: only the new record
   // needs writing, in front of them.
-  QString text = encodeList({newest});
-  if (encodedList.size() > 2) {
-    text.chop(1);
-    text += QLatin1Char(',');
-    text += QStringView(encodedList).mid(1);
+  const QString first = encodeList({newest});
+  if (encodedList.size() <= 2) {
+    return first;
   }
+  QString text;
+  text.reserve(first.size() + encodedList.size());
+  text += QStringView(first).chopped(1);
+  text += QLatin1Char(',');
+  text += QStringView(encodedList).mid(1);
   return text;
 }
 

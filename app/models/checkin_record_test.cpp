@@ -143,14 +143,14 @@ TEST(CheckinRecordTest, ScoreFailsToEncodeWhenNotFinite) {
 
 TEST(CheckinRecordTest, WholeScoreReadsAsARealAndIsWrittenWithPointZero) {
   const QString stored = QStringLiteral(
-      R"([{"createdAt":"2025-11-17T09:05:03.000","scores":{"a":3,"b":-1},"tags":[]}])");
-  const std::vector<CheckinRecord> records = CheckinRecord::decodeList(stored);
+      R"([{"createdAt":"2025-11-17T09:05:03.000","scores":{"a":3,"b":-1,"c":-0},"tags":[]}])");
+  const std::vector<CheckinRecord> records = decodeBothWays(stored);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].scores().value(QStringLiteral("a")), 3.0);
   EXPECT_EQ(
       CheckinRecord::encodeList(records),
       QStringLiteral(
-          R"([{"createdAt":"2025-11-17T09:05:03.000","scores":{"a":3.0,"b":-1.0},"tags":[]}])"));
+          R"([{"createdAt":"2025-11-17T09:05:03.000","scores":{"a":3.0,"b":-1.0,"c":0.0},"tags":[]}])"));
 }
 
 TEST(CheckinRecordTest, TagsThatAreNotStringsBecomeTexts) {
@@ -387,7 +387,8 @@ TEST(CheckinRecordTest, PrependToListGivesWhatEncodeListGives) {
       "[" + one("2025-11-17T09:05:03+09:00", R"("a":1.0)", "") + "]",
       "[" + one("2025-11-17T09:05:03.120", "", R"("レジ")") + "]",
       "[" + one("2025-11-17T09:05:03.120", "", R"(1,true)") + "]",
-      QString("[" + one("2025-11-17T09:05:03.120", "", R"("a#")") + "]").replace(u'#', QChar(0xdc00)),
+      QString("[" + one("2025-11-17T09:05:03.120", "", R"("a#")") + "]")
+          .replace(u'#', QChar(0xdc00)),
       QStringLiteral(R"([{"tags":[],"scores":{},"createdAt":"2025-11-17T09:05:03.120"}])"),
       QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","scores":{},"tags":[],"x":1}])"),
   };

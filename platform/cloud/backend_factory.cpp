@@ -2,9 +2,7 @@
 
 #include "local_document_store.h"
 
-#if MORV_HAVE_FIRESTORE_BACKEND
-#include "firestore/firestore_backend.h"
-#endif
+#include "firestore_loader.h"
 
 namespace morv::cloud {
 
@@ -13,14 +11,7 @@ std::unique_ptr<DocumentBackend> makeBackend(const AppOptions& options,
   if (options.projectId.empty()) {
     return std::make_unique<LocalDocumentStore>(localStorePath);
   }
-#if MORV_HAVE_FIRESTORE_BACKEND
-  return makeFirestoreBackend(options);
-#else
-  throw CloudError("unimplemented",
-                   "this host was built without the Cloud Firestore backend, so "
-                   "the project \"" +
-                       options.projectId + "\" can't be reached");
-#endif
+  return loadFirestoreBackend(options);
 }
 
 }  // namespace morv::cloud

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -36,6 +37,15 @@ class UnpairedSurrogate {};
 // Appends `text` as a JSON string in UTF-8, escaping only what JSON requires. One pass from UTF-16,
 // with no copy in between: the record list is a text of megabytes, written on every save. Throws
 // UnpairedSurrogate for text that UTF-8 can't carry.
+// ASCII characters written as themselves: all but control characters, '"' and '\\'.
+constexpr std::array<bool, 128> kPlainAscii = [] {
+  std::array<bool, 128> plain{};
+  for (int c = 0x20; c < 0x80; ++c) {
+    plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  }
+  return plain;
+}();
+
 void appendQuoted(QByteArray& out, const QString& text) {
   static const char kHex[] = "0123456789abcdef";
   // A UTF-16 unit takes at most six bytes (a control character's \u00xx). Room is made a chunk at a
@@ -57,24 +67,9 @@ void appendQuoted(QByteArray& out, const QString& text) {
     const char16_t* const chunkEnd = p + std::min<qsizetype>(kChunk, end - p);
     o = room(chunkEnd - p);
     while (p < chunkEnd) {
-      // Four plain ASCII characters at a time: none at or above 0x80 or below 0x20, no quotation
-      // mark, no backslash (bit tricks on 16-bit lanes that all hold values below 0x80).
-      while (chunkEnd - p >= 4) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        constexpr std::uint64_t kOnes = 0x0001000100010001;
-        constexpr std::uint64_t kHighs = 0x8000800080008000;
-        const auto hasZero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
-        if ((w & 0xFF80FF80FF80FF80) != 0 || (((w - kOnes * 0x20) & ~w & kHighs) != 0) ||
-            hasZero(w ^ (kOnes * '"')) || hasZero(w ^ (kOnes * '\\'))) {
-          break;
-        }
-        o[0] = static_cast<char>(w);
-        o[1] = static_cast<char>(w >> 16);
-        o[2] = static_cast<char>(w >> 32);
-        o[3] = static_cast<char>(w >> 48);
-        o += 4;
-        p += 4;
+      // Runs of plain ASCII, the bulk of every text here, one table look-up a character.
+      while (p != chunkEnd && *p < 0x80 && kPlainAscii[*p]) {
+        *o++ = static_cast<char>(*p++);
       }
       if (p == chunkEnd) {
         break;
@@ -135,14 +130,14 @@ void appendQuoted(QByteArray& out, const QString& text) {
   out.resize(o - out.data());
 }
 
-// The whole file: one compact JSON object.
-QByteArray serialize(const Preferences::Values& values) {
+// Writes the whole file, one compact JSON object, into `out`.
+void serialize(const Preferences::Values& values, QByteArray& out) {
   qsizetype size = 2;
   for (const auto& [key, value] : values) {
     const QString* text = std::get_if<QString>(&value);
     size += 8 + 3 * (key.size() + (text ? text->size() : 16));
   }
-  QByteArray out;
+  out.resize(0);      // keeps the room of the last write
   out.reserve(size);  // room that is never written costs no memory
   out += '{';
   for (const auto& [key, value] : values) {
@@ -158,7 +153,6 @@ QByteArray serialize(const Preferences::Values& values) {
     }
   }
   out += '}';
-  return out;
 }
 
 Preferences::Values readFile(const QString& path) {
@@ -261,9 +255,9 @@ void Preferences::writeFile() const {
     throw PreferencesError("could not write preferences file " + quoted(filePath_) + ": " +
                            reason.toStdString());
   };
-  QByteArray text;
+  QByteArray& text = writeBuffer_;
   try {
-    text = serialize(values_);
+    serialize(values_, text);
   } catch (const UnpairedSurrogate&) {
     throw PreferencesError("cannot store a preference text that holds an unpaired surrogate");
   }

@@ -9,6 +9,7 @@
 // and leaves the values as they were, so what is read keeps matching what is on disk.
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -90,6 +91,9 @@ class Preferences {
 
   QString filePath_;
   Values values_;
+  // The bytes of the last write, kept for the room they hold: a new buffer of megabytes on every
+  // save would cost more in fresh memory pages than writing the file does.
+  mutable QByteArray writeBuffer_;
 };
 
 }  // namespace morv

@@ -98,9 +98,9 @@ TEST_F(PreferencesTest, ValuesPersistAcrossAFreshOpen) {
 TEST_F(PreferencesTest, EveryCharacterAtEveryPlaceSurvivesTheFile) {
   // Plain ASCII is written several characters at a time; a character that needs care must be
   // noticed wherever it falls within such a group.
-  const QString specials[] = {QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("\n"),
+  const QString specials[] = {QStringLiteral("\""),   QStringLiteral("\\"),   QStringLiteral("\n"),
                               QStringLiteral("\x1f"), QStringLiteral("\x7f"), QStringLiteral("é"),
-                              QStringLiteral("レ"),   QStringLiteral("😀"),   QStringLiteral("/")};
+                              QStringLiteral("レ"),   QStringLiteral("😀"),    QStringLiteral("/")};
   std::vector<QString> written;
   Preferences& prefs = open();
   for (const QString& special : specials) {
