@@ -61,19 +61,6 @@ class OnboardingPageTest : public AppFixture {
     EXPECT_TRUE(snackText().startsWith(prefix)) << snackText().toStdString();
     return snackText().mid(prefix.size());
   }
-  // Starts again as a second machine on the same cloud store file: new preferences, new run.
-  void restartAsAnotherProfile() {
-    const QString cloudFile = morv::cloud::LocalDocumentStore::defaultPath();
-    const QString kept = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                             .filePath(QStringLiteral("morv_cloud_kept.sqlite3"));
-    TearDown();  // closes the store
-    QFile::remove(kept);
-    ASSERT_TRUE(QFile::rename(cloudFile, kept));
-    SetUp();
-    QDir().mkpath(QFileInfo(cloudFile).path());
-    ASSERT_TRUE(QFile::rename(kept, cloudFile));
-    startApp();
-  }
 };
 
 TEST_F(OnboardingPageTest, FirstShowIsTheManagerFormWithEmptyFields) {
@@ -162,7 +149,7 @@ TEST_F(OnboardingPageTest, RegisterThenJoinFromASecondProfileThenSave) {
   EXPECT_EQ(stored("user_name"), QStringLiteral("山田"));
   EXPECT_EQ(stored("user_role"), QStringLiteral("manager"));
 
-  restartAsAnotherProfile();
+  restartAsAnotherMachine();
   chooseCrew();
   type("店舗コード", code.toLower());
   type("名前", "鈴木");

@@ -11,6 +11,7 @@
 #include "cloud_plugins.h"
 #include "coro_test.h"
 #include "engine.h"
+#include "local_document_store.h"
 #include "preferences/preferences.h"
 #include "services/store_session.h"
 #include "toolkit/material_app.h"
@@ -42,8 +43,15 @@ class AppFixture : public ::testing::Test {
         engine->registrar(MORV_CLOUD_FIRESTORE_PLUGIN_NAME));
     MorvCloudCorePluginRegisterWithRegistrar(engine->registrar(MORV_CLOUD_CORE_PLUGIN_NAME));
     engine::AppBindings::attach(engine->appBinding());
-    runTask(cloud::CloudApp::initializeDefault(cloud::AppOptions{}));
+    runTask(cloud::CloudApp::initializeDefault(cloudOptions()));
   }
+
+  // The connection options of the run; none name a project, so the local store serves.
+  virtual cloud::AppOptions cloudOptions() const { return {}; }
+
+  // Starts again as a second machine that shares the cloud (and its local store file): new
+  // preferences, a new run.
+  void restartAsAnotherMachine();
 
   void TearDown() override {
     engine.reset();
@@ -93,5 +101,20 @@ class AppFixture : public ::testing::Test {
 
   std::unique_ptr<engine::Engine> engine;
 };
+
+inline void AppFixture::restartAsAnotherMachine() {
+  const QString cloudFile = cloud::LocalDocumentStore::defaultPath();
+  const QString kept = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                           .filePath(QStringLiteral("morv_cloud_kept.sqlite3"));
+  TearDown();  // closes the store
+  QFile::remove(kept);
+  const bool hadStore = QFile::rename(cloudFile, kept);
+  SetUp();
+  if (hadStore) {
+    QDir().mkpath(QFileInfo(cloudFile).path());
+    QFile::rename(kept, cloudFile);
+  }
+  startApp();
+}
 
 }  // namespace morv::testing
