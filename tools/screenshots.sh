@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Takes screenshots of the reading screens (summary, history, bar chart) of the real morvhost on a
-# virtual display and saves them, about 640 px wide, as docs/summary.png, docs/history.png and
-# docs/charts.png. Builds nothing: give it the folder that holds morvhost (default
+# Takes screenshots of the home screen, the self-check form, the reading screens (summary, history,
+# bar chart) and the report screen of the real morvhost on a virtual display and saves them, about
+# 640 px wide, under docs/ (home, checkin, summary, history, charts, report). Builds nothing: give it the folder that holds morvhost (default
 # build/default/bin). The host runs on a private profile, seeded with a store session and a few
 # records, which is removed at the end; the user's own profile is never touched.
 # Needs xvfb-run, xdotool and ImageMagick (import, convert).
@@ -39,9 +39,14 @@ take_shots() {
     xdotool mousemove --window "$id" 26 32 click 1
     sleep 0.8
   }
+  xdotool mousemove --window "$id" 1270 710
+  import -window "$id" "$work/home.png"
+  convert "$work/home.png" -resize 640x "$docs/home.png"
+  shot 153 checkin
   shot 276 summary
   shot 351 history
   shot 426 charts
+  shot 501 report
   kill -TERM "$pid"
   wait "$pid" || true
 }
@@ -82,4 +87,4 @@ export work bin docs
 # xvfb-run runs its command through sh, which drops exported shell functions: this script runs
 # itself again on the display instead.
 xvfb-run -a -s "-screen 0 1280x720x24 -dpi 96" bash "$0" --on-display
-ls -l "$docs"/summary.png "$docs"/history.png "$docs"/charts.png
+ls -l "$docs"/{home,checkin,summary,history,charts,report}.png

@@ -2,7 +2,6 @@
 
 #include "preferences/preferences.h"
 
-#include <utility>
 
 namespace morv {
 
