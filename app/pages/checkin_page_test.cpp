@@ -194,6 +194,38 @@ TEST_F(CheckinPageTest, LeavingDuringASaveShowsNothingLaterAndKeepsTheRecord) {
   EXPECT_EQ(stored().size(), 1u);
 }
 
+TEST_F(CheckinPageTest, WithoutAStoreTheRecordStaysLocalAndNothingIsSent) {
+  morv::CheckinPage* page = open();  // the empty store id counts as no store
+  bool sent = false;
+  engine->pluginMessenger().setMessageHandler(
+      "morv/cloud_firestore", [&sent](const QByteArray&, morv::channels::Responder respond) {
+        sent = true;
+        respond(morv::channels::codec::encodeError("internal", "unexpected"));
+      });
+  QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_EQ(snackText(), QStringLiteral("保存しました（平均 3.0）"));
+  EXPECT_FALSE(sent);
+  EXPECT_EQ(stored().size(), 1u);
+}
+
+TEST_F(CheckinPageTest, SessionWithoutAUserNameUploadsANullName) {
+  morv::Preferences* preferences = runTask(morv::Preferences::instance());
+  runTask(preferences->setString(QStringLiteral("store_id"), QStringLiteral("store-9")));
+  startApp();
+  navigator().pushNamed(QStringLiteral("/checkin"));
+  auto* page = currentPage<morv::CheckinPage>();
+  QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_EQ(snackText(), QStringLiteral("保存しました（平均 3.0）"));
+  morv::cloud::LocalDocumentStore store(
+      morv::cloud::LocalDocumentStore::defaultPath().toStdString());
+  auto uploaded = store.queryEqual("stores/store-9/checkins", "userName",
+                                   morv::cloud::Value(morv::cloud::Null{}), 5);
+  ASSERT_EQ(uploaded.size(), 1u);
+  EXPECT_EQ(uploaded[0].fields.back().first, "userName");
+}
+
 TEST_F(CheckinPageTest, CorruptStoredListFailsTheSaveWithTheReadError) {
   morv::CheckinPage* page = open();
   morv::Preferences* preferences = runTask(morv::Preferences::instance());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace morv::toolkit::detail {
@@ -12,7 +13,7 @@ using Mat3 = std::array<Vec3, 3>;
 // sRGB primaries with the D65 white, linear channels scaled to 0..100.
 constexpr Mat3 kSrgbToXyz{{
     {0.41233895, 0.35762064, 0.18051042},
-    {0.2126, 0.7152, 0.0722},
+    kSrgbLuminance,
     {0.01932141, 0.11916382, 0.95034478},
 }};
 
@@ -29,6 +30,16 @@ Vec3 multiply(const Mat3& m, const Vec3& v) {
   return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2],
           m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
           m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+}
+
+Mat3 multiply(const Mat3& m, const Mat3& n) {
+  Mat3 product{};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) {
+      product[row][col] = m[row][0] * n[0][col] + m[row][1] * n[1][col] + m[row][2] * n[2][col];
+    }
+  }
+  return product;
 }
 
 Mat3 inverse(const Mat3& m) {
@@ -81,6 +92,14 @@ int delinearized(double linear) {
 struct ViewingConditions {
   double n = 0, aw = 0, nbb = 0, ncb = 0, c = 0, nc = 0, fl = 0, flRoot = 0, z = 0;
   Vec3 rgbD{};
+  // Derived from the above for the hot paths: the factor between the colourfulness term t and
+  // alpha, linear sRGB to the cone responses times fl * rgbD / 100 (the input of the
+  // compression), and back from the uncompressed cone response to the unadapted one.
+  double alphaScale = 0;
+  Mat3 linearToScaledCone{};
+  Vec3 coneScale{};
+  // The linear sRGB colour of chroma 0 per unit of luminance.
+  Vec3 achromatic{};
 
   ViewingConditions() {
     const double adaptingLuminance = 200.0 / std::numbers::pi * yFromLstar(50.0) / 100.0;
@@ -111,12 +130,33 @@ struct ViewingConditions {
       rgbA[i] = 400.0 * factor / (factor + 27.13);
     }
     aw = (2.0 * rgbA[0] + rgbA[1] + 0.05 * rgbA[2]) * nbb;
+
+    alphaScale = std::pow(1.64 - std::pow(0.29, n), 0.73);
+    linearToScaledCone = multiply(kCat16, kSrgbToXyz);
+    for (int i = 0; i < 3; ++i) {
+      for (double& v : linearToScaledCone[i]) {
+        v *= fl * rgbD[i] / 100.0;
+      }
+      coneScale[i] = 100.0 / fl / rgbD[i];
+    }
+    // Chroma 0 means equal adapted responses, so cone responses inversely proportional to D.
+    const Vec3 xyz = multiply(inverse(kCat16), Vec3{1.0 / rgbD[0], 1.0 / rgbD[1], 1.0 / rgbD[2]});
+    achromatic = multiply(inverse(kSrgbToXyz), xyz);
+    for (double& v : achromatic) {
+      v /= xyz[1];
+    }
   }
 };
 
 const ViewingConditions& viewing() {
   static const ViewingConditions conditions;
   return conditions;
+}
+
+// The compressed (post-adaptation) cone response of `scaled` = fl * D * cone / 100.
+double adaptedResponse(double scaled) {
+  const double af = std::pow(std::abs(scaled), 0.42);
+  return signum(scaled) * 400.0 * af / (af + 27.13);
 }
 
 }  // namespace
@@ -168,9 +208,7 @@ Cam16 cam16FromXyz(const Vec3& xyz) {
   const Vec3 cone = multiply(kCat16, xyz);
   Vec3 adapted{};
   for (int i = 0; i < 3; ++i) {
-    const double d = vc.rgbD[i] * cone[i];
-    const double af = std::pow(vc.fl * std::abs(d) / 100.0, 0.42);
-    adapted[i] = signum(d) * 400.0 * af / (af + 27.13);
+    adapted[i] = adaptedResponse(vc.fl * vc.rgbD[i] * cone[i] / 100.0);
   }
   const auto [rA, gA, bA] = adapted;
   const double a = (11.0 * rA - 12.0 * gA + bA) / 11.0;
@@ -189,29 +227,54 @@ Cam16 cam16FromXyz(const Vec3& xyz) {
 }
 
 Vec3 xyzFromCam16(double j, double chroma, double hue) {
+  return Cam16Inverse(hue, chroma).xyzAtLogJ(std::log(j));
+}
+
+Cam16Inverse::Cam16Inverse(double hue, double chroma) : chroma_(chroma) {
   const ViewingConditions& vc = viewing();
-  const double alpha = (chroma == 0.0 || j == 0.0) ? 0.0 : chroma / std::sqrt(j / 100.0);
-  const double t = std::pow(alpha / std::pow(1.64 - std::pow(0.29, vc.n), 0.73), 1.0 / 0.9);
   const double hRad = hue * std::numbers::pi / 180.0;
+  cos_ = std::cos(hRad);
+  sin_ = std::sin(hRad);
   const double eHue = 0.25 * (std::cos(hRad + 2.0) + 3.8);
-  const double ac = vc.aw * std::pow(j / 100.0, 1.0 / vc.c / vc.z);
-  const double p1 = eHue * (50000.0 / 13.0) * vc.nc * vc.ncb;
+  p1_ = eHue * (50000.0 / 13.0) * vc.nc * vc.ncb;
+  // t = (alpha / alphaScale)^(1 / 0.9) with alpha = chroma / sqrt(J / 100): the chroma's factor.
+  tScale_ = std::pow(chroma / vc.alphaScale, 1.0 / 0.9);
+}
+
+Vec3 Cam16Inverse::xyzAtLogJ(double logJ) const {
+  const ViewingConditions& vc = viewing();
+  const double logRelative = logJ - 2.0 * std::numbers::ln10;  // log(J / 100)
+  const bool achromatic = chroma_ == 0.0 || logJ == -std::numeric_limits<double>::infinity();
+  const double t = achromatic ? 0.0 : tScale_ * std::exp(logRelative * (-0.5 / 0.9));
+  const double ac = vc.aw * std::exp(logRelative / (vc.c * vc.z));
   const double p2 = ac / vc.nbb;
-  const double hSin = std::sin(hRad);
-  const double hCos = std::cos(hRad);
-  const double gamma = 23.0 * (p2 + 0.305) * t / (23.0 * p1 + 11.0 * t * hCos + 108.0 * t * hSin);
-  const double a = gamma * hCos;
-  const double b = gamma * hSin;
+  const double gamma =
+      23.0 * (p2 + 0.305) * t / (23.0 * p1_ + 11.0 * t * cos_ + 108.0 * t * sin_);
+  const double a = gamma * cos_;
+  const double b = gamma * sin_;
   const Vec3 adapted{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
                      (460.0 * p2 - 891.0 * a - 261.0 * b) / 1403.0,
                      (460.0 * p2 - 220.0 * a - 6300.0 * b) / 1403.0};
   Vec3 cone{};
   for (int i = 0; i < 3; ++i) {
-    const double base =
-        std::max(0.0, 27.13 * std::abs(adapted[i]) / (400.0 - std::abs(adapted[i])));
-    cone[i] = signum(adapted[i]) * 100.0 / vc.fl * std::pow(base, 1.0 / 0.42) / vc.rgbD[i];
+    const double magnitude = std::abs(adapted[i]);
+    const double base = std::max(0.0, 27.13 * magnitude / (400.0 - magnitude));
+    cone[i] = signum(adapted[i]) * vc.coneScale[i] * std::pow(base, 1.0 / 0.42);
   }
   return multiply(cat16Inverse(), cone);
+}
+
+Opponent opponentFromLinearRgb(const Vec3& linear) {
+  const Vec3 scaled = multiply(viewing().linearToScaledCone, linear);
+  const double rA = adaptedResponse(scaled[0]);
+  const double gA = adaptedResponse(scaled[1]);
+  const double bA = adaptedResponse(scaled[2]);
+  return Opponent{(11.0 * rA - 12.0 * gA + bA) / 11.0, (rA + gA - 2.0 * bA) / 9.0};
+}
+
+Vec3 achromaticLinearRgb(double y) {
+  const Vec3& unit = viewing().achromatic;
+  return {unit[0] * y, unit[1] * y, unit[2] * y};
 }
 
 }  // namespace morv::toolkit::detail
