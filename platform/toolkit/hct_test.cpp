@@ -39,9 +39,9 @@ TEST(Hct, WhiteAndBlackAreTheEndsOfTheToneScale) {
 
 TEST(Hct, EverySrgbColourSolvesBackToItself) {
   int mismatches = 0;
-  for (int r = 0; r <= 255; r += 15) {
-    for (int g = 0; g <= 255; g += 15) {
-      for (int b = 0; b <= 255; b += 15) {
+  for (int r = 0; r <= 255; r += 5) {
+    for (int g = 0; g <= 255; g += 5) {
+      for (int b = 0; b <= 255; b += 5) {
         const QRgb argb = qRgb(r, g, b);
         const Hct hct = Hct::fromArgb(argb);
         const QRgb solved = Hct::solve(hct.hue(), hct.chroma(), hct.tone());

@@ -140,8 +140,8 @@ struct ViewingConditions {
       coneScale[i] = 100.0 / fl / rgbD[i];
     }
     // Chroma 0 means equal adapted responses, so cone responses inversely proportional to D.
-    const Vec3 xyz = multiply(inverse(kCat16), Vec3{1.0 / rgbD[0], 1.0 / rgbD[1], 1.0 / rgbD[2]});
-    achromatic = multiply(inverse(kSrgbToXyz), xyz);
+    const Vec3 xyz = multiply(cat16Inverse(), Vec3{1.0 / rgbD[0], 1.0 / rgbD[1], 1.0 / rgbD[2]});
+    achromatic = multiply(xyzToSrgb(), xyz);
     for (double& v : achromatic) {
       v /= xyz[1];
     }
@@ -248,8 +248,7 @@ Vec3 Cam16Inverse::xyzAtLogJ(double logJ) const {
   const double t = achromatic ? 0.0 : tScale_ * std::exp(logRelative * (-0.5 / 0.9));
   const double ac = vc.aw * std::exp(logRelative / (vc.c * vc.z));
   const double p2 = ac / vc.nbb;
-  const double gamma =
-      23.0 * (p2 + 0.305) * t / (23.0 * p1_ + 11.0 * t * cos_ + 108.0 * t * sin_);
+  const double gamma = 23.0 * (p2 + 0.305) * t / (23.0 * p1_ + 11.0 * t * cos_ + 108.0 * t * sin_);
   const double a = gamma * cos_;
   const double b = gamma * sin_;
   const Vec3 adapted{(460.0 * p2 + 451.0 * a + 288.0 * b) / 1403.0,
