@@ -12,7 +12,8 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 shot="$PWD/build/first_screen.png"
 xvfb-run -a -s "-screen 0 1600x900x24 -dpi 96" bash -c '
-  cd "'"$bin"'" && ./morvhost &
+  cd "'"$bin"'" || exit 1
+  ./morvhost &
   pid=$!
   for _ in $(seq 1 100); do
     xdotool search --onlyvisible --name "^morvhost$" >/dev/null 2>&1 && break
