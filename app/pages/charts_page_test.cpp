@@ -5,6 +5,7 @@
 #include "services/record_store.h"
 
 #include "coro_test.h"
+#include "testing/records.h"
 #include "toolkit/material_app.h"
 #include "toolkit/navigator.h"
 #include "toolkit/snack_bar_host.h"
@@ -30,17 +31,10 @@ using morv::CheckinRecord;
 using morv::DateTime;
 using morv::RecordStore;
 using morv::ScoreMap;
+using morv::testing::allScores;
 using morv::testing::runTask;
 using morv::testing::waitUntil;
 namespace toolkit = morv::toolkit;
-
-ScoreMap allScores(double score) {
-  ScoreMap scores;
-  for (const QString& key : morv::shortScoreLabels().keys()) {
-    scores.set(key, score);
-  }
-  return scores;
-}
 
 std::vector<double> tenTimes(double value) {
   return std::vector<double>(10, value);

@@ -7,6 +7,7 @@
 #include "services/record_store.h"
 
 #include "coro_test.h"
+#include "testing/records.h"
 #include "toolkit/app_bar.h"
 #include "toolkit/icon_button.h"
 #include "toolkit/material_app.h"
@@ -38,17 +39,10 @@ using morv::HistoryPage;
 using morv::RecordStore;
 using morv::RefreshIndicator;
 using morv::ScoreMap;
+using morv::testing::allScores;
 using morv::testing::runTask;
 using morv::testing::waitUntil;
 namespace toolkit = morv::toolkit;
-
-ScoreMap allScores(double score) {
-  ScoreMap scores;
-  for (const QString& key : morv::scoreLabels().keys()) {
-    scores.set(key, score);
-  }
-  return scores;
-}
 
 CheckinRecord record(int day, QStringList tags = {}, ScoreMap scores = allScores(3)) {
   return CheckinRecord(DateTime::local(2025, 3, day, 18, 5, 42), std::move(scores),

@@ -1,6 +1,7 @@
 #include "pages/report_pdf.h"
 
 #include "pages/score_items.h"
+#include "testing/records.h"
 #include "toolkit/asset_bundle.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,10 @@ namespace {
 using morv::CheckinRecord;
 using morv::DateTime;
 using morv::ScoreMap;
+using morv::testing::allScores;
 namespace pdf = morv::pdf;
 
 const DateTime kMadeAt = DateTime::local(2025, 11, 17, 9, 5, 30);
-
-ScoreMap allScores(double score) {
-  ScoreMap scores;
-  for (const QString& key : morv::pdfScoreLabels().keys()) {
-    scores.set(key, score);
-  }
-  return scores;
-}
 
 CheckinRecord record(int minute, ScoreMap scores, QStringList tags = {}) {
   return CheckinRecord(DateTime::local(2025, 11, 1, 10, minute), std::move(scores),

@@ -5,6 +5,7 @@
 #include "services/record_store.h"
 
 #include "coro_test.h"
+#include "testing/records.h"
 #include "toolkit/material_app.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_spinner.h"
@@ -26,17 +27,10 @@ using morv::DateTime;
 using morv::RecordStore;
 using morv::ScoreMap;
 using morv::SummaryPage;
+using morv::testing::allScores;
 using morv::testing::runTask;
 using morv::testing::waitUntil;
 namespace toolkit = morv::toolkit;
-
-ScoreMap allScores(double score) {
-  ScoreMap scores;
-  for (const QString& key : morv::scoreLabels().keys()) {
-    scores.set(key, score);
-  }
-  return scores;
-}
 
 ScoreMap without(ScoreMap scores, const QString& key) {
   ScoreMap kept;
