@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -30,6 +31,16 @@ std::optional<unsigned> unsignedOf(QVariant value) {
   return ok ? std::optional<unsigned>(number) : std::nullopt;
 }
 
+// Without a session bus there is no settings service to ask; connecting would only start the
+// bus library's autolaunch, which costs start-up time for nothing.
+bool hasSessionBus() {
+  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    return true;
+  }
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+}
+
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
   auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
@@ -51,6 +62,9 @@ std::optional<FrameVariant> frameVariantFor(std::optional<unsigned> colorScheme)
 
 DesktopColorScheme::DesktopColorScheme(std::function<void()> onChanged)
     : onChanged_(std::move(onChanged)) {
+  if (!hasSessionBus()) {
+    return;
+  }
   QDBusConnection::sessionBus().connect(
       QString::fromLatin1(kPortalService), QString::fromLatin1(kPortalPath),
       QString::fromLatin1(kSettingsInterface), QStringLiteral("SettingChanged"), this,
@@ -58,6 +72,9 @@ DesktopColorScheme::DesktopColorScheme(std::function<void()> onChanged)
 }
 
 std::optional<unsigned> DesktopColorScheme::read() const {
+  if (!hasSessionBus()) {
+    return std::nullopt;
+  }
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     return std::nullopt;
