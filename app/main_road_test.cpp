@@ -12,6 +12,8 @@
 
 #include "firestore_client.h"
 
+#include "emulator_port.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QProcess>
@@ -22,17 +24,12 @@
 
 namespace {
 
+using morv::cloud::testing::emulatorPort;
+
 using morv::testing::AppFixture;
 using morv::testing::runTask;
 using morv::testing::waitUntil;
 using nlohmann::json;
-
-int emulatorPort() {
-  std::ifstream file(MORV_FIRESTORE_EMULATOR_PORT_FILE);
-  int port = 0;
-  file >> port;
-  return port;
-}
 
 class MainRoadTest : public AppFixture {
  protected:

@@ -2,6 +2,7 @@
 
 #include "coro_test.h"
 #include "preferences/preferences.h"
+#include "testing/fresh_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,7 @@ void clear() {
   runTask(RecordStore::clear());
 }
 
-class RecordStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  static void reset() {
-    Preferences::resetForTesting();
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-  }
-};
+class RecordStoreTest : public morv::testing::FreshProfileTest {};
 
 TEST_F(RecordStoreTest, FreshMachineHasNoRecordsAndTheFirstAddStoresOne) {
   EXPECT_TRUE(all().empty());
@@ -133,7 +126,7 @@ TEST_F(RecordStoreTest, CorruptStoredValueFailsAllAndAddUntilCleared) {
        }},
   };
   for (const Case& c : cases) {
-    reset();
+    morv::testing::resetProfile();
     c.plant();
     const QByteArray onDisk = [] {
       QFile file(prefs().filePath());

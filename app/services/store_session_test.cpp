@@ -2,6 +2,7 @@
 
 #include "coro_test.h"
 #include "preferences/preferences.h"
+#include "testing/fresh_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,7 @@ Loaded loadAtNextStart() {
   return {session.storeId(), session.userName(), session.userRole(), session.hasStore()};
 }
 
-class StoreSessionTest : public ::testing::Test {
- protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  static void reset() {
-    Preferences::resetForTesting();
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-  }
-};
+class StoreSessionTest : public morv::testing::FreshProfileTest {};
 
 TEST_F(StoreSessionTest, NewSessionIsEmpty) {
   const StoreSession session;
@@ -75,7 +68,7 @@ TEST_F(StoreSessionTest, LoadReadsTheStoredValues) {
        QStringLiteral("crew"), true},
   };
   for (const Case& c : cases) {
-    reset();
+    morv::testing::resetProfile();
     const auto plant = [](const char* key, const Text& value) {
       if (value) {
         runTask(prefs().setString(QString::fromLatin1(key), *value));
@@ -120,7 +113,7 @@ TEST_F(StoreSessionTest, SaveWhoseSecondWriteFailsEndsThere) {
   };
   const Case cases[] = {{"first setup", false}, {"over an earlier setup", true}};
   for (const Case& c : cases) {
-    reset();
+    morv::testing::resetProfile();
     const Text oldStoreId = c.earlierSetup ? Text(QStringLiteral("old-store")) : Text();
     const Text oldCode = c.earlierSetup ? Text(QStringLiteral("MRV-OLD1")) : Text();
     const Text oldName = c.earlierSetup ? Text(QStringLiteral("太郎")) : Text();
@@ -158,7 +151,7 @@ TEST_F(StoreSessionTest, SaveWhoseSecondWriteFailsEndsThere) {
 
 TEST_F(StoreSessionTest, LoadFailsWhenAValueIsNotATextAndKeepsTheFields) {
   for (const char* key : {"store_id", "store_code", "user_name", "user_role"}) {
-    reset();
+    morv::testing::resetProfile();
     StoreSession session;
     runTask(session.save(QStringLiteral("MRV-AB12"), QStringLiteral("store-1"),
                          QStringLiteral("花子"), QStringLiteral("crew")));

@@ -14,6 +14,7 @@
 #include "local_document_store.h"
 #include "preferences/preferences.h"
 #include "services/store_session.h"
+#include "testing/fresh_profile.h"
 #include "toolkit/material_app.h"
 #include "toolkit/navigator.h"
 #include "toolkit/snack_bar_host.h"
@@ -33,9 +34,7 @@ class AppFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     qputenv("MORV_NO_ANIMATIONS", "1");
-    // Every test starts on a machine that has never run the application.
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
-    Preferences::resetForTesting();
+    resetProfile();
     cloud::CloudApp::resetForTesting();
     cloud::CloudAppRegistry::clearForTesting();
     engine = std::make_unique<engine::Engine>(QDir::tempPath(), QStringList(), 1024, 768);

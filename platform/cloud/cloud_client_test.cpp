@@ -8,6 +8,7 @@
 #include "firestore_client.h"
 #include "internal/protocol.h"
 #include "local_document_store.h"
+#include "testing/raw_sqlite_connection.h"
 
 #include "app_bindings.h"
 #include "coro_test.h"
@@ -27,6 +28,8 @@
 #include <stdexcept>
 
 namespace {
+
+using morv::cloud::testing::RawConnection;
 
 using morv::cloud::AppOptions;
 using morv::cloud::Array;
@@ -73,24 +76,6 @@ void removeLocalStore() {
   QDir(path).removeRecursively();
   QFile::remove(path);
 }
-
-class RawConnection {
- public:
-  explicit RawConnection(const std::string& path) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-  }
-  ~RawConnection() { sqlite3_close(db_); }
-  void execute(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 class CloudClient : public ::testing::Test {
  protected:

@@ -1,4 +1,5 @@
 #include "local_document_store.h"
+#include "testing/raw_sqlite_connection.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include <stdexcept>
 
 namespace {
+
+using morv::cloud::testing::RawConnection;
 
 using morv::cloud::Array;
 using morv::cloud::CloudError;
@@ -46,25 +49,6 @@ class StoreFile {
 
  private:
   QTemporaryDir dir_;
-};
-
-// A plain SQLite connection of the test's own, to hold the file's lock.
-class RawConnection {
- public:
-  explicit RawConnection(const std::string& path) {
-    if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-  }
-  ~RawConnection() { sqlite3_close(db_); }
-  void execute(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(db_));
-    }
-  }
-
- private:
-  sqlite3* db_ = nullptr;
 };
 
 // Makes a file read-only for this process, also when it runs as root, whom file modes don't

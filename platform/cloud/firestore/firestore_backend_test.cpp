@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "emulator_port.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +28,8 @@
 
 namespace {
 
+using morv::cloud::testing::emulatorPort;
+
 using morv::cloud::AppOptions;
 using morv::cloud::Array;
 using morv::cloud::CloudError;
@@ -36,13 +40,6 @@ using morv::cloud::ServerTimestamp;
 using morv::cloud::Timestamp;
 using morv::cloud::Value;
 using nlohmann::json;
-
-int emulatorPort() {
-  std::ifstream file(MORV_FIRESTORE_EMULATOR_PORT_FILE);
-  int port = 0;
-  file >> port;
-  return port;
-}
 
 // Each test process writes to a project of its own, so parallel tests never see each other.
 std::string freshProjectId() {
