@@ -2,8 +2,8 @@
 
 #include "toolkit/asset_bundle.h"
 
-#include <QFontDatabase>
-#include <QStringList>
+#include <QCoreApplication>
+#include <QFile>
 
 #include <stdexcept>
 
@@ -14,41 +14,51 @@ const QString kIconAsset = QStringLiteral("assets/fonts/MaterialIcons-Regular.tt
 const QString kSystemIconFont = QStringLiteral(
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 
-QString loadIconFamily() {
-  int id = -1;
+QRawFont loadIconFont() {
+  QRawFont font;
   if (AssetBundle::contains(kIconAsset)) {
-    id = QFontDatabase::addApplicationFontFromData(AssetBundle::load(kIconAsset));
+    font.loadFromData(AssetBundle::load(kIconAsset), 24, QFont::PreferDefaultHinting);
   }
-  if (id < 0) {
-    id = QFontDatabase::addApplicationFont(kSystemIconFont);
+  if (!font.isValid()) {
+    QFile system(kSystemIconFont);
+    if (system.open(QIODevice::ReadOnly)) {
+      font.loadFromData(system.readAll(), 24, QFont::PreferDefaultHinting);
+    }
   }
-  const QStringList families = id < 0 ? QStringList{} : QFontDatabase::applicationFontFamilies(id);
-  if (families.isEmpty()) {
+  if (!font.isValid()) {
     throw std::runtime_error(
         QStringLiteral(
             "the Material Icons font could not be loaded from the asset \"%1\" or from %2")
             .arg(kIconAsset, kSystemIconFont)
             .toStdString());
   }
-  return families.front();
+  return font;
 }
 
-QString& iconFamilyName() {
-  static QString name;
-  return name;
+QRawFont& loadedIconFont() {
+  static QRawFont font;
+  return font;
+}
+
+// A font engine must go while the application still exists, not with the other statics.
+void releaseIconFont() {
+  loadedIconFont() = QRawFont();
 }
 
 }  // namespace
 
 void Fonts::ensureLoaded() {
-  if (iconFamilyName().isEmpty()) {
-    iconFamilyName() = loadIconFamily();
+  if (!loadedIconFont().isValid()) {
+    loadedIconFont() = loadIconFont();
+    qAddPostRoutine(&releaseIconFont);
   }
 }
 
-QString Fonts::iconFamily() {
+QRawFont Fonts::iconFont(qreal pixelSize) {
   ensureLoaded();
-  return iconFamilyName();
+  QRawFont font = loadedIconFont();
+  font.setPixelSize(pixelSize);
+  return font;
 }
 
 QString Fonts::textFamily() {
