@@ -4,6 +4,7 @@
 #include "channels.h"
 #include "coro_test.h"
 #include "engine.h"
+#include "print_preview_module.h"
 #include "printing_protocol.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <optional>
@@ -121,6 +124,23 @@ TEST_F(PrintingPluginTest, PrintToFileWritesTheLaidOutBytesAndReportsPrinted) {
   QFile written(path);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), layout);
+}
+
+bool previewLibraryLoaded() {
+  void* handle = dlopen(MORV_PRINT_PREVIEW_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr) {
+    dlclose(handle);  // only the reference just taken
+  }
+  return handle != nullptr;
+}
+
+TEST_F(PrintingPluginTest, ThePreviewLibraryIsLoadedByTheFirstRequestOnly) {
+  EXPECT_FALSE(previewLibraryLoaded()) << "registering must not load Qt Print Support";
+  QTemporaryDir dir;
+  setenv("MORV_PRINT_TO_FILE", dir.filePath(QStringLiteral("out.pdf")).toLocal8Bit().constData(),
+         1);
+  EXPECT_EQ(runTask(print(layoutArgs(2))), Json(true));
+  EXPECT_TRUE(previewLibraryLoaded());
 }
 
 TEST_F(PrintingPluginTest, FailuresCompleteTheRequestWithAnError) {
