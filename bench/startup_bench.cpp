@@ -6,9 +6,9 @@
 // Each start runs the program on the X display given in DISPLAY (run it under xvfb-run or on an
 // Xvfb of its own, whose screen is black), with XDG_DATA_HOME and XDG_CONFIG_HOME on a fresh empty
 // folder, and waits until the middle of its 1280 x 720 window at (10, 10) shows painted content.
-// Then it reads from /proc the CPU time the process has used so far and its peak resident size
-// (VmHWM), waits `settle` ms and reads the peak again (work done right after the first frame counts
-// too), and ends the program.
+// Then it reads the peak resident size (VmHWM) from /proc, waits `settle` ms, reads the peak again
+// (work done right after the first frame counts too) and kills the program; the CPU time is what
+// all its threads used up to then, those that had ended included.
 //
 // Prints each program's medians and the ratios to the floor and to the bare window.
 //
@@ -16,8 +16,8 @@
 
 #include <xcb/xcb.h>
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -37,9 +37,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Start {
-  double milliseconds = -1;  // -1: no frame within 20 s
-  double cpuMilliseconds = 0;
-  double peakMegabytes = 0;  // after the settle time
+  double milliseconds = -1;    // -1: no frame within 20 s
+  double cpuMilliseconds = 0;  // up to the end of the settle time
+  double peakMegabytes = 0;    // after the settle time
   double peakAtFrameMegabytes = 0;
 };
 
@@ -75,21 +75,6 @@ double peakResidentMegabytes(pid_t pid) {
   return 0;
 }
 
-// CPU time used so far by all live threads of the process, in ms.
-double cpuMilliseconds(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  double nanoseconds = 0;
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-    std::ifstream schedstat(task.path() / "schedstat");
-    double onCpu = 0;
-    if (schedstat >> onCpu) {
-      nanoseconds += onCpu;
-    }
-  }
-  return nanoseconds / 1e6;
-}
-
 Start startOnce(xcb_connection_t* connection, xcb_window_t root, const char* program,
                 const std::filesystem::path& profile, int settleMilliseconds) {
   const int16_t x = 10 + 640;
@@ -113,7 +98,6 @@ Start startOnce(xcb_connection_t* connection, xcb_window_t root, const char* pro
   while (Clock::now() - start < std::chrono::seconds(20)) {
     if (pixelAt(connection, root, x, y) != 0) {
       result.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      result.cpuMilliseconds = cpuMilliseconds(child);
       result.peakAtFrameMegabytes = peakResidentMegabytes(child);
       break;
     }
@@ -123,9 +107,12 @@ Start startOnce(xcb_connection_t* connection, xcb_window_t root, const char* pro
     usleep(static_cast<useconds_t>(settleMilliseconds) * 1000);
     result.peakMegabytes = peakResidentMegabytes(child);
   }
-  kill(child, SIGTERM);
+  kill(child, SIGKILL);
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  auto milliseconds = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  result.cpuMilliseconds = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
   // Wait until the window is gone and the screen is black there again.
   while (pixelAt(connection, root, x, y) != 0) {
     usleep(1000);
@@ -205,8 +192,8 @@ int main(int argc, char** argv) {
   xcb_disconnect(connection);
 
   std::printf(
-      "%d rounds; time from fork to the first frame, CPU time by then, peak resident size "
-      "%d ms later (and at the first frame)\n",
+      "%d rounds; time from fork to the first frame; CPU time and peak resident size %d ms later "
+      "(peak at the first frame)\n",
       runs, settle);
   for (const Series& each : series) {
     const std::vector<double> times = each.column(&Start::milliseconds);

@@ -12,7 +12,7 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <iostream>
+#include <ios>
 #include <memory>
 
 struct MorvViewController {

@@ -14,16 +14,38 @@ const QString kIconAsset = QStringLiteral("assets/fonts/MaterialIcons-Regular.tt
 const QString kSystemIconFont = QStringLiteral(
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 
+// The icon font's file stays open and mapped for as long as the font is in use: FreeType reads
+// only the few pages it needs, where a copy would touch all of them.
+QFile& iconFile() {
+  static QFile file;
+  return file;
+}
+
+QRawFont loadFrom(const QString& path) {
+  QFile& file = iconFile();
+  file.close();
+  file.setFileName(path);
+  QRawFont font;
+  if (!file.open(QIODevice::ReadOnly)) {
+    return font;
+  }
+  const qint64 size = file.size();
+  if (const uchar* mapped = file.map(0, size)) {
+    font.loadFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size), 24,
+                      QFont::PreferDefaultHinting);
+  } else {
+    font.loadFromData(file.readAll(), 24, QFont::PreferDefaultHinting);
+  }
+  return font;
+}
+
 QRawFont loadIconFont() {
   QRawFont font;
   if (AssetBundle::contains(kIconAsset)) {
-    font.loadFromData(AssetBundle::load(kIconAsset), 24, QFont::PreferDefaultHinting);
+    font = loadFrom(AssetBundle::filePath(kIconAsset));
   }
   if (!font.isValid()) {
-    QFile system(kSystemIconFont);
-    if (system.open(QIODevice::ReadOnly)) {
-      font.loadFromData(system.readAll(), 24, QFont::PreferDefaultHinting);
-    }
+    font = loadFrom(kSystemIconFont);
   }
   if (!font.isValid()) {
     throw std::runtime_error(
