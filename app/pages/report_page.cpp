@@ -5,14 +5,17 @@
 #include "services/record_store.h"
 
 #include "toolkit/button.h"
+#include "toolkit/progress_spinner.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -55,10 +58,17 @@ class ReportPage::ReportPageState {
   QCoro::Task<void> _load();
   QCoro::Task<QByteArray> _buildPdf(bool monthly);
   QCoro::Task<void> _report(bool monthly);
+  // Shows the spinner while at least one report is being built.
+  void buildingChanged(int change);
 
   ReportPage& page_;
-  std::vector<CheckinRecord> _records;
+  // Shared with the reports under way: a report takes the records that the screen holds once its
+  // font has loaded, which may be after the screen was closed.
+  std::shared_ptr<std::vector<CheckinRecord>> _records =
+      std::make_shared<std::vector<CheckinRecord>>();
   QLabel* count_ = nullptr;
+  toolkit::ProgressSpinner* building_ = nullptr;
+  int buildsUnderWay_ = 0;
   bool loadStarted_ = false;
 };
 
@@ -87,6 +97,12 @@ void ReportPage::ReportPageState::build() {
   count_ = new QLabel;
   count_->setObjectName(QStringLiteral("recordCount"));
   column->addWidget(count_);
+  // A long report is laid out off the UI thread; meanwhile the screen shows that it is working.
+  building_ = new toolkit::ProgressSpinner;
+  building_->setObjectName(QStringLiteral("reportBuilding"));
+  building_->hide();
+  column->addSpacing(8);
+  column->addWidget(building_, 0, Qt::AlignHCenter);
   column->addStretch();
 
   auto* scroll = new QScrollArea;
@@ -98,7 +114,7 @@ void ReportPage::ReportPageState::build() {
 }
 
 void ReportPage::ReportPageState::refresh() {
-  const QString text = QStringLiteral("保存件数：%1 件").arg(_records.size());
+  const QString text = QStringLiteral("保存件数：%1 件").arg(_records->size());
   count_->setText(text);
   count_->setAccessibleName(text);
 }
@@ -110,18 +126,34 @@ QCoro::Task<void> ReportPage::ReportPageState::_load() {
   if (!page) {
     co_return;
   }
-  _records = std::move(records);
+  *_records = std::move(records);
   refresh();
 }
 
 QCoro::Task<QByteArray> ReportPage::ReportPageState::_buildPdf(bool monthly) {
-  co_return buildReportPdf(_records, monthly);
+  return buildReportPdf(_records, monthly);
+}
+
+void ReportPage::ReportPageState::buildingChanged(int change) {
+  buildsUnderWay_ += change;
+  building_->setVisible(buildsUnderWay_ > 0);
 }
 
 QCoro::Task<void> ReportPage::ReportPageState::_report(bool monthly) {
-  // The state is used only up to here: from now on the request runs on its own, also after the
-  // screen has been closed.
-  const QByteArray bytes = co_await _buildPdf(monthly);
+  QPointer<ReportPage> page(&page_);
+  // The state is used only to start the build and, while the screen is still there, for the
+  // spinner: the request runs on its own, also after the screen has been closed.
+  buildingChanged(+1);
+  QByteArray bytes;
+  {
+    const auto built = qScopeGuard([page, this] {
+      if (page) {
+        buildingChanged(-1);
+      }
+    });
+    QCoro::Task<QByteArray> building = _buildPdf(monthly);
+    bytes = co_await std::move(building);
+  }
   PrintOptions options;
   options.name = QStringLiteral("Document");
   options.format = printing::PageFormat::a4();

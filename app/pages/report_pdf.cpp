@@ -5,6 +5,7 @@
 #include "utils/fixed_decimal.h"
 
 #include "toolkit/asset_bundle.h"
+#include "toolkit/background.h"
 
 #include <QString>
 #include <QStringList>
@@ -72,13 +73,23 @@ std::vector<pdf::Element> reportContent(const std::vector<CheckinRecord>& record
   };
 }
 
-QByteArray buildReportPdf(const std::vector<CheckinRecord>& records, bool monthly) {
-  const pdf::Font font =
-      pdf::Font::fromTrueType(toolkit::AssetBundle::load(QString::fromLatin1(kReportFontAsset)));
-  pdf::Document document(pdf::Theme::withFont(font));
-  // The time, the records and the content belong to the same moment: nothing waits in between.
-  document.addMultiPage(pdf::PageFormat::a4(), reportContent(records, monthly, DateTime::now()));
+QByteArray layOutReport(const QByteArray& font, std::vector<pdf::Element> content) {
+  pdf::Document document(pdf::Theme::withFont(pdf::Font::fromTrueType(font)));
+  document.addMultiPage(pdf::PageFormat::a4(), std::move(content));
   return document.save();
+}
+
+QCoro::Task<QByteArray> buildReportPdf(std::shared_ptr<const std::vector<CheckinRecord>> records,
+                                       bool monthly) {
+  const QString fontAsset = QString::fromLatin1(kReportFontAsset);
+  QByteArray font = co_await toolkit::AssetBundle::loadInBackground(fontAsset);
+  // The time, the records and the content belong to the same moment: nothing waits in between.
+  std::vector<pdf::Element> content = reportContent(*records, monthly, DateTime::now());
+  QCoro::Task<QByteArray> layingOut =
+      toolkit::runInBackground([font = std::move(font), content = std::move(content)]() mutable {
+        return layOutReport(font, std::move(content));
+      });
+  co_return co_await std::move(layingOut);
 }
 
 }  // namespace morv

@@ -2,7 +2,8 @@
 //
 // Making a Font registers the bytes with Qt's font database for this process; the registration is
 // shared by every copy of the Font and is removed when the last copy goes, so a document build
-// leaves no font behind. UI thread only (Qt's font database is not thread-safe).
+// leaves no font behind. Any thread (Qt's font database is thread-safe), while a Qt GUI
+// application exists.
 #pragma once
 
 #include <QByteArray>

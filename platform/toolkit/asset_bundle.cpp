@@ -1,5 +1,7 @@
 #include "toolkit/asset_bundle.h"
 
+#include "toolkit/background.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,12 +59,22 @@ QString AssetBundle::filePath(const QString& name) {
   return path;
 }
 
-QByteArray AssetBundle::load(const QString& name) {
-  QFile file(filePath(name));
+namespace {
+QByteArray readAsset(const QString& name, const QString& path) {
+  QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     fail(name, QStringLiteral("cannot be read: %1").arg(file.errorString()));
   }
   return file.readAll();
+}
+}  // namespace
+
+QByteArray AssetBundle::load(const QString& name) {
+  return readAsset(name, filePath(name));
+}
+
+QCoro::Task<QByteArray> AssetBundle::loadInBackground(const QString& name) {
+  return runInBackground([name, path = filePath(name)] { return readAsset(name, path); });
 }
 
 }  // namespace morv::toolkit

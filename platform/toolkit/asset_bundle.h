@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <stdexcept>
@@ -29,6 +30,10 @@ class AssetBundle {
   // the name is empty, absolute or leads out of the root, or when the file is missing or
   // unreadable.
   static QByteArray load(const QString& name);
+
+  // load() with the file read on a worker thread (see background.h): the name is checked at the
+  // call, which throws there as load() does; an unreadable file fails the task with AssetError.
+  static QCoro::Task<QByteArray> loadInBackground(const QString& name);
 
   // The file path of the asset `name`, with the same checks and errors as load().
   static QString filePath(const QString& name);
