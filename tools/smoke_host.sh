@@ -39,7 +39,7 @@ inner() {
   import -window root "$work/first_screen.png" || true
   # What only later screens use is loaded when they are opened, not at start.
   local eager
-  eager=$(grep -o -E 'lib(Qt6(Charts|PrintSupport|Pdf|Network|OpenGLWidgets)|morvbarchart|morvprintpreview)[^/]*\.so[^ ]*' \
+  eager=$(grep -o -E 'lib(Qt6(Charts|PrintSupport|Pdf|Network|OpenGLWidgets)|sqlite3|morvbarchart|morvprintpreview|morvlocalstore)[^/]*\.so[^ ]*' \
           "/proc/$pid/maps" | sort -u || true)
   if [ -n "$eager" ]; then
     echo "loaded at start, before any screen needs them:"; echo "$eager"; kill "$pid"; return 1

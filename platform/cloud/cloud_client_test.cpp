@@ -8,6 +8,7 @@
 #include "firestore_client.h"
 #include "internal/protocol.h"
 #include "local_document_store.h"
+#include "local_store_module.h"
 #include "testing/raw_sqlite_connection.h"
 
 #include "app_bindings.h"
@@ -15,6 +16,8 @@
 #include "engine.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -309,10 +312,20 @@ TEST_F(CloudClient, DestroyingTheEngineMidCallEndsCleanly) {
   EXPECT_EQ(direct.queryEqual("stores", "code", "MRV-QUEUED", 10).size(), 0u);
 }
 
+bool localStoreLibraryLoaded() {
+  void* handle = dlopen(MORV_LOCAL_STORE_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr) {
+    dlclose(handle);  // only the reference just taken
+  }
+  return handle != nullptr;
+}
+
 TEST(CloudBackendChoice, NoProjectMeansTheLocalStoreAndAProjectNever) {
   AppOptions options = localOptions();
+  EXPECT_FALSE(localStoreLibraryLoaded()) << "SQLite is loaded by the first local call only";
   auto local = morv::cloud::makeBackend(options, "/nonexistent/cloud_local.sqlite3");
   EXPECT_NE(dynamic_cast<LocalDocumentStore*>(local.get()), nullptr);
+  EXPECT_TRUE(localStoreLibraryLoaded());
 
   options.projectId = "morvane-test";
   try {
