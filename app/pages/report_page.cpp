@@ -15,7 +15,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -62,10 +61,7 @@ class ReportPage::ReportPageState {
   void buildingChanged(int change);
 
   ReportPage& page_;
-  // Shared with the reports under way: a report takes the records that the screen holds once its
-  // font has loaded, which may be after the screen was closed.
-  std::shared_ptr<std::vector<CheckinRecord>> _records =
-      std::make_shared<std::vector<CheckinRecord>>();
+  std::vector<CheckinRecord> _records;
   QLabel* count_ = nullptr;
   toolkit::ProgressSpinner* building_ = nullptr;
   int buildsUnderWay_ = 0;
@@ -114,7 +110,7 @@ void ReportPage::ReportPageState::build() {
 }
 
 void ReportPage::ReportPageState::refresh() {
-  const QString text = QStringLiteral("保存件数：%1 件").arg(_records->size());
+  const QString text = QStringLiteral("保存件数：%1 件").arg(_records.size());
   count_->setText(text);
   count_->setAccessibleName(text);
 }
@@ -126,12 +122,14 @@ QCoro::Task<void> ReportPage::ReportPageState::_load() {
   if (!page) {
     co_return;
   }
-  *_records = std::move(records);
+  _records = std::move(records);
   refresh();
 }
 
 QCoro::Task<QByteArray> ReportPage::ReportPageState::_buildPdf(bool monthly) {
-  return buildReportPdf(_records, monthly);
+  // The records are read at the call, before the first wait: the build never touches the state
+  // again.
+  co_return co_await buildReportPdf(_records, monthly);
 }
 
 void ReportPage::ReportPageState::buildingChanged(int change) {

@@ -33,14 +33,13 @@ inline constexpr char kReportFontAsset[] = "assets/fonts/NotoSansCJKjp-VF.ttf";
 std::vector<pdf::Element> reportContent(const std::vector<CheckinRecord>& records, bool monthly,
                                         const DateTime& createdAt);
 
-// The report of `records` as a PDF file. Reads the font asset on a worker thread; then, back on
-// the calling thread and without a break, takes the current local time and the report's content
-// from the records as they are at that moment; lays the content out and saves it on a worker
-// thread. The window goes on painting and answering input meanwhile. Fails with
-// toolkit::AssetError when the font asset is missing or unreadable, and pdf::PdfError when the
-// font or the layout fails.
-QCoro::Task<QByteArray> buildReportPdf(std::shared_ptr<const std::vector<CheckinRecord>> records,
-                                       bool monthly);
+// The report of `records` as a PDF file. At the call, without a break: maps the font asset
+// (reading nothing yet), takes the current local time and the report's content from `records`.
+// Then lays the content out and saves it on a worker thread, where the font's file is read as
+// far as the layout needs it; the window goes on painting and answering input meanwhile. Throws
+// toolkit::AssetError at the call when the font asset is missing or unreadable; the task fails
+// with pdf::PdfError when the font or the layout fails.
+QCoro::Task<QByteArray> buildReportPdf(const std::vector<CheckinRecord>& records, bool monthly);
 
 // `content` laid out on A4 pages with 20 mm margins in the TrueType font `font`, and saved. Any
 // thread. Throws pdf::PdfError when the font or the layout fails.

@@ -14,9 +14,7 @@
 #include <QPdfSelection>
 #include <QTemporaryDir>
 
-#include <memory>
 #include <variant>
-#include <vector>
 
 namespace {
 
@@ -166,8 +164,7 @@ class ReportPdfTest : public ::testing::Test {
 
 TEST_F(ReportPdfTest, ReportIsOneA4PageWithTheTextsInTheReportFont) {
   installFont();
-  const QByteArray bytes = runTask(morv::buildReportPdf(
-      std::make_shared<std::vector<morv::CheckinRecord>>(1, record(0, allScores(3.0))), true));
+  const QByteArray bytes = runTask(morv::buildReportPdf({record(0, allScores(3.0))}, true));
   ASSERT_TRUE(bytes.startsWith("%PDF-"));
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
@@ -188,7 +185,7 @@ TEST_F(ReportPdfTest, ReportIsOneA4PageWithTheTextsInTheReportFont) {
 
 TEST_F(ReportPdfTest, MissingFontAssetFailsTheBuildWithTheAssetError) {
   try {
-    runTask(morv::buildReportPdf(std::make_shared<std::vector<morv::CheckinRecord>>(), false));
+    runTask(morv::buildReportPdf({}, false));
     FAIL() << "built without a font";
   } catch (const morv::toolkit::AssetError& error) {
     EXPECT_TRUE(

@@ -23,8 +23,9 @@ class PdfError : public std::runtime_error {
 
 class Font {
  public:
-  // Registers the font in `bytes` (a .ttf file). Throws PdfError when Qt can't read a font from
-  // them.
+  // Registers the font in `bytes` (a .ttf file). Qt reads from them, without a copy of its own,
+  // for as long as the Font or a copy of it exists: bytes made with QByteArray::fromRawData must
+  // outlive it. Throws PdfError when Qt can't read a font from them.
   static Font fromTrueType(const QByteArray& bytes);
 
   // The family name under which Qt knows the font.

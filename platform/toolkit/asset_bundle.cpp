@@ -1,7 +1,5 @@
 #include "toolkit/asset_bundle.h"
 
-#include "toolkit/background.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +13,7 @@ QString& rootPath() {
 }
 
 [[noreturn]] void fail(const QString& name, const QString& why) {
-  throw AssetError(QStringLiteral("asset \"%1\": %2").arg(name, why).toStdString());
+  throw AssetError(AssetBundle::failureText(name, why).toStdString());
 }
 
 QString resolve(const QString& name) {
@@ -59,22 +57,16 @@ QString AssetBundle::filePath(const QString& name) {
   return path;
 }
 
-namespace {
-QByteArray readAsset(const QString& name, const QString& path) {
-  QFile file(path);
+QByteArray AssetBundle::load(const QString& name) {
+  QFile file(filePath(name));
   if (!file.open(QIODevice::ReadOnly)) {
     fail(name, QStringLiteral("cannot be read: %1").arg(file.errorString()));
   }
   return file.readAll();
 }
-}  // namespace
 
-QByteArray AssetBundle::load(const QString& name) {
-  return readAsset(name, filePath(name));
-}
-
-QCoro::Task<QByteArray> AssetBundle::loadInBackground(const QString& name) {
-  return runInBackground([name, path = filePath(name)] { return readAsset(name, path); });
+QString AssetBundle::failureText(const QString& name, const QString& why) {
+  return QStringLiteral("asset \"%1\": %2").arg(name, why);
 }
 
 }  // namespace morv::toolkit

@@ -1,14 +1,10 @@
 #include "toolkit/background.h"
 
 #include "coro_test.h"
-#include "toolkit/asset_bundle.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -67,22 +63,6 @@ TEST(RunInBackground, TheUiThreadKeepsRunningMeanwhile) {
     return ticks.load();
   });
   EXPECT_GE(runTask(std::move(work)), 5);
-}
-
-TEST(AssetBundleInBackground, ReadsTheBytesAndRefusesAMissingAssetAtTheCall) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("assets")));
-  QFile file(dir.filePath(QStringLiteral("assets/a.bin")));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QByteArray("a\0b", 3));
-  file.close();
-  const QString previous = morv::toolkit::AssetBundle::root();
-  morv::toolkit::AssetBundle::setRoot(dir.path());
-  EXPECT_EQ(runTask(morv::toolkit::AssetBundle::loadInBackground(QStringLiteral("assets/a.bin"))),
-            QByteArray("a\0b", 3));
-  EXPECT_THROW(morv::toolkit::AssetBundle::loadInBackground(QStringLiteral("assets/none.bin")),
-               morv::toolkit::AssetError);
-  morv::toolkit::AssetBundle::setRoot(previous);
 }
 
 }  // namespace
