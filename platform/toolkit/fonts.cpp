@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
 
 #include <stdexcept>
 
@@ -71,6 +72,9 @@ void releaseIconFont() {
 
 void Fonts::ensureLoaded() {
   if (!loadedIconFont().isValid()) {
+    // The font database first: the raw font needs fontconfig set up, and Qt does that once, under
+    // its lock, where another thread may be doing it already.
+    QFontDatabase::families();
     loadedIconFont() = loadIconFont();
     qAddPostRoutine(&releaseIconFont);
   }
