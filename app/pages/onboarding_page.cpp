@@ -95,9 +95,11 @@ void OnboardingPage::OnboardingPageState::build() {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
   busyLayer_ = new toolkit::BusyLayer(scroll);
   page_.setBody(busyLayer_);
+  // Last: the scroll area shows its widget at once, which styles every control in it. Done before
+  // the area had its place in the page, each move after would style them all again.
+  scroll->setWidget(list);
 }
 
 // The form of the current mode, built from the kept texts.
@@ -146,7 +148,12 @@ void OnboardingPage::OnboardingPageState::buildForm() {
     layout->addWidget(submit);
   }
   column_->insertWidget(1, form_);
-  form_->show();  // at once, not on the next turn of the event loop
+  // A form that replaces another on screen shows at once, not on the next turn of the event loop.
+  // The first one shows with the screen: shown now, it would be styled and laid out once here and
+  // again for each container the screen is put into.
+  if (column_->parentWidget()->isVisible()) {
+    form_->show();
+  }
 }
 
 void OnboardingPage::OnboardingPageState::onModePressed(int index) {
