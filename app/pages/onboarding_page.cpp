@@ -9,13 +9,13 @@
 #include "toolkit/busy_layer.h"
 #include "toolkit/button.h"
 #include "toolkit/navigator.h"
+#include "toolkit/scroll_list.h"
 #include "toolkit/segmented_button.h"
 #include "toolkit/snack_bar_host.h"
 #include "toolkit/text_field.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -92,14 +92,8 @@ void OnboardingPage::OnboardingPageState::build() {
   buildForm();
   column_->addStretch();
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  busyLayer_ = new toolkit::BusyLayer(scroll);
+  busyLayer_ = new toolkit::BusyLayer(new toolkit::ScrollList(list));
   page_.setBody(busyLayer_);
-  // Last: the scroll area shows its widget at once, which styles every control in it. Done before
-  // the area had its place in the page, each move after would style them all again.
-  scroll->setWidget(list);
 }
 
 // The form of the current mode, built from the kept texts.

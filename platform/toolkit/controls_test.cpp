@@ -5,6 +5,7 @@
 #include "toolkit/icon_button.h"
 #include "toolkit/internal/widget_test_util.h"
 #include "toolkit/list_tile.h"
+#include "toolkit/scroll_list.h"
 #include "toolkit/segmented_button.h"
 #include "toolkit/text_field.h"
 
@@ -251,6 +252,26 @@ TEST_F(ButtonTest, VariantsCarryTheirNameAndActivateOnEnter) {
   help->setFocus();
   QTest::keyClick(help, Qt::Key_Return);
   EXPECT_EQ(helpClicked.count(), 1);
+}
+
+using ScrollListTest = ControlTest;
+
+// The list is in the area at once, but is styled only when the area shows, in its final place.
+TEST_F(ScrollListTest, ContentIsAChildAtOnceAndTheWidgetOnceShown) {
+  auto* content = new QWidget;
+  auto* button = new QPushButton(QStringLiteral("開始"), content);
+  (new QVBoxLayout(content))->addWidget(button);
+  auto* list = new ScrollList(content);
+  EXPECT_EQ(list->content(), content);
+  EXPECT_TRUE(list->isAncestorOf(button));
+  EXPECT_EQ(list->widget(), nullptr);
+  EXPECT_FALSE(button->testAttribute(Qt::WA_WState_Polished));
+
+  place(list);
+  EXPECT_EQ(list->widget(), content);
+  EXPECT_TRUE(list->widgetResizable());
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(content->width(), list->viewport()->width());
 }
 
 }  // namespace
