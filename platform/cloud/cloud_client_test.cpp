@@ -14,10 +14,9 @@
 #include "app_bindings.h"
 #include "coro_test.h"
 #include "engine.h"
+#include "loaded_library.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -312,20 +311,13 @@ TEST_F(CloudClient, DestroyingTheEngineMidCallEndsCleanly) {
   EXPECT_EQ(direct.queryEqual("stores", "code", "MRV-QUEUED", 10).size(), 0u);
 }
 
-bool localStoreLibraryLoaded() {
-  void* handle = dlopen(MORV_LOCAL_STORE_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
-  if (handle != nullptr) {
-    dlclose(handle);  // only the reference just taken
-  }
-  return handle != nullptr;
-}
-
 TEST(CloudBackendChoice, NoProjectMeansTheLocalStoreAndAProjectNever) {
   AppOptions options = localOptions();
-  EXPECT_FALSE(localStoreLibraryLoaded()) << "SQLite is loaded by the first local call only";
+  EXPECT_FALSE(morv::testing::isLibraryLoaded(MORV_LOCAL_STORE_MODULE_FILE))
+      << "SQLite is loaded by the first local call only";
   auto local = morv::cloud::makeBackend(options, "/nonexistent/cloud_local.sqlite3");
   EXPECT_NE(dynamic_cast<LocalDocumentStore*>(local.get()), nullptr);
-  EXPECT_TRUE(localStoreLibraryLoaded());
+  EXPECT_TRUE(morv::testing::isLibraryLoaded(MORV_LOCAL_STORE_MODULE_FILE));
 
   options.projectId = "morvane-test";
   try {

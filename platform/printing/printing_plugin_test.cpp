@@ -4,6 +4,7 @@
 #include "channels.h"
 #include "coro_test.h"
 #include "engine.h"
+#include "loaded_library.h"
 #include "print_preview_module.h"
 #include "printing_protocol.h"
 
@@ -20,8 +21,6 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <optional>
@@ -126,21 +125,14 @@ TEST_F(PrintingPluginTest, PrintToFileWritesTheLaidOutBytesAndReportsPrinted) {
   EXPECT_EQ(written.readAll(), layout);
 }
 
-bool previewLibraryLoaded() {
-  void* handle = dlopen(MORV_PRINT_PREVIEW_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD);
-  if (handle != nullptr) {
-    dlclose(handle);  // only the reference just taken
-  }
-  return handle != nullptr;
-}
-
 TEST_F(PrintingPluginTest, ThePreviewLibraryIsLoadedByTheFirstRequestOnly) {
-  EXPECT_FALSE(previewLibraryLoaded()) << "registering must not load Qt Print Support";
+  EXPECT_FALSE(morv::testing::isLibraryLoaded(MORV_PRINT_PREVIEW_MODULE_FILE))
+      << "registering must not load Qt Print Support";
   QTemporaryDir dir;
   setenv("MORV_PRINT_TO_FILE", dir.filePath(QStringLiteral("out.pdf")).toLocal8Bit().constData(),
          1);
   EXPECT_EQ(runTask(print(layoutArgs(2))), Json(true));
-  EXPECT_TRUE(previewLibraryLoaded());
+  EXPECT_TRUE(morv::testing::isLibraryLoaded(MORV_PRINT_PREVIEW_MODULE_FILE));
 }
 
 TEST_F(PrintingPluginTest, FailuresCompleteTheRequestWithAnError) {
