@@ -102,8 +102,10 @@ QByteArray writtenBytes(int count) {
 // Those bytes written once with QSaveFile.
 void BM_AtomicReplaceFloor(benchmark::State& state) {
   const QByteArray bytes = writtenBytes(static_cast<int>(state.range(0)));
+  // Taken once: opening the store again would read the file that this loop keeps replacing.
+  const QString path = prefs().filePath();
   for (auto _ : state) {
-    QSaveFile file(prefs().filePath());
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
       state.SkipWithError("write failed");
       return;
