@@ -181,6 +181,11 @@ Preferences::Values parse(const QByteArray& bytes, const QString& path) {
   return values;
 }
 
+PreferencesError writeError(const QString& path, const files::FileError& cause) {
+  return PreferencesError("could not write preferences file " + quoted(path) + ": " +
+                          cause.reason());
+}
+
 // The text under `key`; throws PreferencesTypeError when the value there isn't a text.
 std::optional<QString> textIn(const Preferences::Values& values, const QString& key) {
   const auto it = values.find(key);
@@ -273,16 +278,13 @@ QCoro::Task<void> Preferences::update(QString key, Change change) {
 }
 
 void Preferences::commit(const std::function<void(Values&)>& apply) {
-  const auto fail = [this](const std::string& reason) {
-    throw PreferencesError("could not write preferences file " + quoted(filePath_) + ": " + reason);
-  };
   const QString folder = QFileInfo(filePath_).absolutePath();
   std::optional<files::FileLock> lock;
   try {
     files::makePrivateFolder(folder);
     lock.emplace(filePath_ + QStringLiteral(".lock"), kLockTimeout);
   } catch (const files::FileError& e) {
-    fail(e.reason());
+    throw writeError(filePath_, e);
   }
   // What another process wrote since this one last looked is what the change applies to.
   refresh();
@@ -306,8 +308,7 @@ void Preferences::writeFile(const Values& values) {
   try {
     version_ = files::replaceFile(filePath_, writeBuffer_, beforeRename);
   } catch (const files::FileError& e) {
-    throw PreferencesError("could not write preferences file " + quoted(filePath_) + ": " +
-                           e.reason());
+    throw writeError(filePath_, e);
   }
 }
 
