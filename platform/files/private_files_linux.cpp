@@ -99,6 +99,11 @@ void writeAll(int fd, const char* data, std::size_t size, const QString& path) {
 
 void makePrivateFolder(const QString& folder) {
   const QString absolute = QFileInfo(folder).absoluteFilePath();
+  struct stat existing {};
+  if (::stat(QFile::encodeName(absolute).constData(), &existing) == 0 &&
+      S_ISDIR(existing.st_mode)) {
+    return;  // the common case, on every write
+  }
   // Each folder from the top down: the ones that exist are passed, the missing ones made.
   qsizetype from = 1;
   while (from <= absolute.size()) {
