@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -177,6 +178,11 @@ class FirestoreBackend final : public DocumentBackend {
 std::unique_ptr<DocumentBackend> makeFirestoreBackend(const AppOptions& options) {
   if (options.projectId.empty()) {
     throw CloudError("invalid-argument", "INVALID_ARGUMENT: no cloud project is configured");
+  }
+  // The id goes into every request's headers: nothing unchecked may reach them.
+  if (std::optional<std::string> problem = projectIdProblem(options.projectId)) {
+    throw CloudError("invalid-argument",
+                     "INVALID_ARGUMENT: the project id of the cloud app " + *problem);
   }
   const std::string emulator = emulatorHost();
   return std::make_unique<FirestoreBackend>(makeChannel(emulator), options.projectId,

@@ -325,6 +325,23 @@ TEST_F(FirestoreBackendTest, CancelPendingEndsCallsInFlightAndLater) {
   EXPECT_EQ(later.code(), "cancelled") << later.what();
 }
 
+// The id goes into every request's headers, where a line break or a non-ASCII byte aborts the
+// RPC library: a backend is never made for an id that no project can have.
+TEST(FirestoreBackendOptions, ProjectIdThatNoProjectCanHaveIsRefused) {
+  const char* ids[] = {
+      "morvane\r\n", "morvane\nx-evil: 1", "morvan\u00e9", "morvane/../x", "Morvane", "abc"};
+  for (const char* id : ids) {
+    AppOptions options;
+    options.projectId = id;
+    try {
+      morv::cloud::makeFirestoreBackend(options);
+      ADD_FAILURE() << "a backend was made for " << id;
+    } catch (const CloudError& error) {
+      EXPECT_EQ(error.code(), "invalid-argument") << id;
+    }
+  }
+}
+
 TEST(FirestoreBackendOptions, ProjectIsRequired) {
   try {
     morv::cloud::makeFirestoreBackend(AppOptions{});
