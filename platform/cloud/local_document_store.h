@@ -2,7 +2,8 @@
 // configured: one SQLite file, shared by every process (every profile) that opens it.
 //
 // The file is opened on the first call, so a store can be made on one thread and used on
-// another; a failed open is tried again by the next call. Calls are made on one thread at a time;
+// another; a failed open is tried again by the next call, and a file that was deleted or replaced
+// while open is opened (or created) again by the next call. Calls are made on one thread at a time;
 // cancelPending() may come from any thread. Every write is one transaction; a busy file is waited
 // for (up to the busy timeout) so that two processes can write to it in turn.
 #pragma once
