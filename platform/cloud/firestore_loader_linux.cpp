@@ -36,11 +36,13 @@ MorvCreateFirestoreBackendFunction loadEntry() {
 
 }  // namespace
 
-std::unique_ptr<DocumentBackend> loadFirestoreBackend(const AppOptions& options) {
+std::unique_ptr<DocumentBackend> loadFirestoreBackend(const AppOptions& options,
+                                                      std::chrono::milliseconds callDeadline) {
   MorvCreateFirestoreBackendFunction create = loadEntry();
   char code[64] = {};
   char message[1024] = {};
-  void* backend = create(&options, code, sizeof code, message, sizeof message);
+  void* backend = create(&options, static_cast<long long>(callDeadline.count()), code, sizeof code,
+                         message, sizeof message);
   if (backend == nullptr) {
     throw CloudError(code, message);
   }

@@ -357,6 +357,7 @@ Connection& LocalDocumentStore::open() {
 }
 
 Document LocalDocumentStore::add(const std::string& collectionPath, const Fields& fields) {
+  const std::lock_guard serial(callMutex_);
   if (cancelled_) {
     throw CloudError("cancelled", "the local document store \"" + path_ + "\" is closing");
   }
@@ -416,6 +417,7 @@ Document LocalDocumentStore::add(const std::string& collectionPath, const Fields
 std::vector<Document> LocalDocumentStore::queryEqual(const std::string& collectionPath,
                                                      const std::string& field, const Value& value,
                                                      int limit) {
+  const std::lock_guard serial(callMutex_);
   if (cancelled_) {
     throw CloudError("cancelled", "the local document store \"" + path_ + "\" is closing");
   }
