@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -134,16 +135,32 @@ class CloudDatabasePlugin {
       return;
     }
     job->reply = std::move(reply);
+    std::optional<std::string> noThread;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) {
         return;  // the reply goes out as "cancelled"
       }
-      jobs_.push_back(std::move(*job));
       // Every waiting call has an idle worker of its own, or a new one.
-      if (jobs_.size() > idleWorkers_ && workers_.size() < kMaxWorkers) {
-        workers_.emplace_back([this] { runWorker(); });
+      if (jobs_.size() + 1 > idleWorkers_ && workers_.size() < kMaxWorkers) {
+        try {
+          workers_.emplace_back([this] { runWorker(); });
+        } catch (const std::system_error& error) {
+          // Nothing may be thrown back to the engine. Without any worker the call would wait for
+          // ever; otherwise a busy worker takes it when it is free.
+          if (workers_.empty()) {
+            noThread = error.what();
+          }
+        }
       }
+      if (!noThread) {
+        jobs_.push_back(std::move(*job));
+      }
+    }
+    if (noThread) {
+      job->reply.send(channels::codec::encodeError("resource-exhausted",
+                                                   "no thread for the call: " + *noThread));
+      return;
     }
     wake_.notify_one();
   }
