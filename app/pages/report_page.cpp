@@ -5,10 +5,10 @@
 #include "services/record_store.h"
 
 #include "toolkit/button.h"
+#include "toolkit/scroll_view.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -89,10 +89,7 @@ void ReportPage::ReportPageState::build() {
   column->addWidget(count_);
   column->addStretch();
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
+  auto* scroll = new toolkit::ScrollView(list);
   page_.setBody(scroll);
   refresh();
 }
