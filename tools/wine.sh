@@ -77,14 +77,18 @@ case "$command" in
     setsid "$WINESERVER" -p </dev/null >>"$log" 2>&1
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       setsid "$WINE" wineboot -i </dev/null >>"$log" 2>&1 || { cat "$log" >&2; fail "wineboot failed"; }
-      # A crashed test program ends instead of waiting for a debugger on the virtual display.
-      setsid "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-        </dev/null >>"$log" 2>&1
-      setsid "$WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
-        /v Debugger /f </dev/null >>"$log" 2>&1 || true
     else
       setsid "$WINE" wineboot </dev/null >>"$log" 2>&1 || { cat "$log" >&2; fail "wineboot failed"; }
     fi
+    wine_reg() {
+      setsid "$WINE" reg "$@" </dev/null >>"$log" 2>&1
+    }
+    # No window manager runs on the virtual display: without this, Wine waits for one whenever a
+    # window is shown or destroyed.
+    wine_reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f
+    # A crashed test program ends, with its report in the test's output, instead of waiting for a
+    # debugger.
+    wine_reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
     ;;
 
   run)
