@@ -16,6 +16,7 @@
 namespace {
 
 using morv::testing::CopyFromTests;
+using morv::testing::HexText;
 using morv::testing::Narrow;
 using morv::testing::ProgramFolder;
 using morv::testing::ProgramRun;
@@ -86,16 +87,6 @@ TEST_F(MorvhostProgram, WithoutEngineOrViewExitsWithOneAndRunsNoLoop) {
   }
 }
 
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  char digits[4];
-  for (unsigned char byte : bytes) {
-    std::snprintf(digits, sizeof digits, "%02x", byte);
-    hex += digits;
-  }
-  return hex;
-}
-
 TEST_F(MorvhostProgram, HandsTheArgumentsAfterItsNameToTheEngineAsUtf8) {
   struct Case {
     const char* what;
@@ -123,7 +114,7 @@ TEST_F(MorvhostProgram, HandsTheArgumentsAfterItsNameToTheEngineAsUtf8) {
     }
     std::vector<std::string> expected;
     for (const std::string& argument : c.expected) {
-      expected.push_back(Hex(argument));
+      expected.push_back(HexText(argument));
     }
     EXPECT_EQ(got, expected) << c.what;
   }

@@ -48,6 +48,7 @@ struct MorvViewController {
 
 namespace {
 
+using morv::testing::HexText;
 using morv::testing::PointerText;
 using morv::testing::WriteTestLog;
 
@@ -63,16 +64,6 @@ std::wstring Variable(const wchar_t* name) {
 
 std::string Text(const char* text) {
   return text == nullptr ? "null" : text;
-}
-
-std::string Hex(const std::string& bytes) {
-  std::string hex;
-  char digits[4];
-  for (unsigned char byte : bytes) {
-    std::snprintf(digits, sizeof digits, "%02x", byte);
-    hex += digits;
-  }
-  return hex;
 }
 
 std::string RectangleText(HWND window) {
@@ -186,7 +177,7 @@ MorvViewControllerRef MorvViewControllerCreate(int width, int height,
       " controller=" + PointerText(controller.get()));
   for (int i = 0; i < project->entrypoint_argc; ++i) {
     WriteTestLog("argument index=" + std::to_string(i) +
-                 " utf8=" + Hex(project->entrypoint_argv[i]));
+                 " utf8=" + HexText(project->entrypoint_argv[i]));
   }
   controller->probe = CreateEngineWindow(controller.get(), 0, 0, 0);
   PostMessageW(controller->probe, kProbeMessage, 0, 0);

@@ -30,4 +30,14 @@ std::string PointerText(const void* pointer) {
   return text;
 }
 
+std::string HexText(const std::string& bytes) {
+  std::string hex;
+  char digits[4];
+  for (unsigned char byte : bytes) {
+    std::snprintf(digits, sizeof digits, "%02x", byte);
+    hex += digits;
+  }
+  return hex;
+}
+
 }  // namespace morv::testing

@@ -16,4 +16,7 @@ void WriteTestLog(const std::string& line);
 // How the log writes a pointer or a handle.
 std::string PointerText(const void* pointer);
 
+// How the log writes bytes: two lower-case hex digits each ("" for none).
+std::string HexText(const std::string& bytes);
+
 }  // namespace morv::testing
