@@ -117,6 +117,7 @@ TEST_F(HostWindowTest, RegistersThePluginsInOrderWithTheirRegistrarsBeforeEmbedd
 TEST_F(HostWindowTest, MessagesDuringCreationGoStraightToTheBase) {
   HostWindow window(project);
   ASSERT_TRUE(Open(window));
+  SendMessageW(window.GetHandle(), WM_NULL, 0, 0);  // offered to the engine, which exists now
   const auto entries = log.Entries();
   const auto created = std::find_if(entries.begin(), entries.end(), [](const LogEntry& e) {
     return e.name == "MorvViewControllerCreate";
@@ -124,7 +125,8 @@ TEST_F(HostWindowTest, MessagesDuringCreationGoStraightToTheBase) {
   const auto firstHook = std::find_if(entries.begin(), entries.end(),
                                       [](const LogEntry& e) { return e.name == kHook; });
   ASSERT_NE(created, entries.end());
-  EXPECT_TRUE(firstHook == entries.end() || firstHook > created);
+  ASSERT_NE(firstHook, entries.end());
+  EXPECT_GT(firstHook, created);
 }
 
 TEST_F(HostWindowTest, IsShownByTheFirstFrameAfterTheCallBackAndByNoLaterOne) {
