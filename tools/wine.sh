@@ -30,7 +30,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 need_wine() {
-  [ -x "$WINE" ] || fail "Wine is missing ($WINE): run tools/install-deps.sh (Debian package wine64)"
+  [ -x "$WINE" ] ||
+    fail "Wine is missing ($WINE): run tools/install-deps.sh (Debian package wine64)"
   [ -x "$WINESERVER" ] || fail "the wineserver is missing ($WINESERVER): run tools/install-deps.sh"
 }
 
@@ -49,7 +50,8 @@ stop_session() {
 case "$command" in
   start)
     need_wine
-    command -v Xvfb >/dev/null || fail "Xvfb is missing: run tools/install-deps.sh (Debian package xvfb)"
+    command -v Xvfb >/dev/null ||
+      fail "Xvfb is missing: run tools/install-deps.sh (Debian package xvfb)"
     mkdir -p "$state"
     stop_session
     log="$state/session.log"
@@ -75,11 +77,12 @@ case "$command" in
     # output either.
     mkdir -p "$WINEPREFIX"
     setsid "$WINESERVER" -p </dev/null >>"$log" 2>&1
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      setsid "$WINE" wineboot -i </dev/null >>"$log" 2>&1 || { cat "$log" >&2; fail "wineboot failed"; }
-    else
-      setsid "$WINE" wineboot </dev/null >>"$log" 2>&1 || { cat "$log" >&2; fail "wineboot failed"; }
-    fi
+    # A new prefix is made (-i); an existing one only has its services started, so that no test
+    # program starts them with its own output.
+    boot=()
+    [ -f "$WINEPREFIX/system.reg" ] || boot=(-i)
+    setsid "$WINE" wineboot "${boot[@]}" </dev/null >>"$log" 2>&1 ||
+      { cat "$log" >&2; fail "wineboot failed"; }
     wine_reg() {
       setsid "$WINE" reg "$@" </dev/null >>"$log" 2>&1
     }

@@ -11,7 +11,8 @@ target_link_libraries(morv_firestore_loader PRIVATE morv_warnings)
 
 # Stand-ins for the backend's library: one beside the probe, one decoy that is never to be taken.
 foreach(mark beside decoy)
-  add_library(morv_test_firestore_${mark} MODULE ${MORV_CLOUD_DIR}/testing/test_firestore_module.cpp)
+  add_library(morv_test_firestore_${mark} MODULE
+              ${MORV_CLOUD_DIR}/testing/test_firestore_module.cpp)
   target_include_directories(morv_test_firestore_${mark} PRIVATE ${MORV_CLOUD_DIR})
   target_compile_definitions(morv_test_firestore_${mark} PRIVATE MORV_TEST_MODULE_MARK="${mark}")
   target_link_libraries(morv_test_firestore_${mark} PRIVATE morv_warnings)
