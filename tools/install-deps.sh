@@ -13,6 +13,7 @@ packages=(
   fonts-noto-cjk fonts-noto-color-emoji fonts-material-design-icons-iconfont
   fonts-ipafont-gothic
   xvfb xauth x11-utils xdotool imagemagick
+  g++-mingw-w64-x86-64-posix googletest wine64
 )
 
 missing=()
