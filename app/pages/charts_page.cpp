@@ -4,6 +4,7 @@
 #include "pages/score_items.h"
 #include "utils/fixed_decimal.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/theme.h"
 
 #include <QBarCategoryAxis>
@@ -175,6 +176,8 @@ void ChartsPage::ChartsPageState::build() {
   view->setRenderHint(QPainter::Antialiasing);
   view->setFrameShape(QFrame::NoFrame);
   view->setAccessibleName(QStringLiteral("統計グラフ（平均）"));
+  // A stop of Tab, so that the keyboard reaches the values in its description.
+  toolkit::FocusRing::setShape(view, toolkit::FocusShape{.inward = true});
   view_ = view;
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);

@@ -3,6 +3,7 @@
 #include "pages/score_items.h"
 #include "services/record_store.h"
 #include "testing/app_fixture.h"
+#include "testing/dialogs.h"
 #include "toolkit/app_bar.h"
 #include "toolkit/busy_layer.h"
 #include "toolkit/button.h"
@@ -183,7 +184,7 @@ TEST_F(CheckinPageTest, TagHelpDialogShowsTheHelpAndCloses) {
   QTest::mouseClick(help, Qt::LeftButton);
   QDialog* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] {
-    dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    dialog = morv::testing::shownDialog();
     return dialog != nullptr;
   }));
   bool shown = false;
@@ -192,7 +193,7 @@ TEST_F(CheckinPageTest, TagHelpDialogShowsTheHelpAndCloses) {
   }
   EXPECT_TRUE(shown);
   QTest::mouseClick(byName<QPushButton>(dialog, "閉じる"), Qt::LeftButton);
-  EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_TRUE(waitUntil([] { return morv::testing::shownDialog() == nullptr; }));
 }
 
 TEST_F(CheckinPageTest, WhileSavingTheFormTakesNoInputButTheAppBarDoes) {

@@ -7,6 +7,7 @@
 
 #include "toolkit/app_bar.h"
 #include "toolkit/dialog.h"
+#include "toolkit/focus_ring.h"
 #include "toolkit/icon_button.h"
 #include "toolkit/theme.h"
 
@@ -62,6 +63,7 @@ void HistoryPage::HistoryPageState::build() {
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setFrameShape(QFrame::NoFrame);
   list->setFocusPolicy(Qt::StrongFocus);
+  toolkit::FocusRing::setShape(list, toolkit::FocusShape{.inward = true});
   list->verticalScrollBar()->setSingleStep(24);
   QPalette palette = list->palette();
   palette.setColor(QPalette::Base, QColor::fromRgb(toolkit::Theme::current().surface));

@@ -7,6 +7,7 @@
 #include "services/record_store.h"
 
 #include "coro_test.h"
+#include "testing/dialogs.h"
 #include "testing/records.h"
 #include "toolkit/app_bar.h"
 #include "toolkit/icon_button.h"
@@ -41,6 +42,7 @@ using morv::RefreshIndicator;
 using morv::ScoreMap;
 using morv::testing::allScores;
 using morv::testing::runTask;
+using morv::testing::shownDialog;
 using morv::testing::waitUntil;
 namespace toolkit = morv::toolkit;
 
@@ -78,15 +80,6 @@ void wheelUp(QWidget* target) {
   QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(target, &event);
-}
-
-QDialog* shownDialog() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == QStringLiteral("morvDialog") && widget->isVisible()) {
-      return qobject_cast<QDialog*>(widget);
-    }
-  }
-  return nullptr;
 }
 
 class HistoryPageTest : public ::testing::Test {

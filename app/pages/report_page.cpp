@@ -5,10 +5,10 @@
 #include "pages/report_pdf.h"
 
 #include "toolkit/button.h"
+#include "toolkit/scroll_view.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -95,10 +95,7 @@ void ReportPage::ReportPageState::build() {
   column->addWidget(notice_);
   column->addStretch();
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
+  auto* scroll = new toolkit::ScrollView(list);
   page_.setBody(scroll);
   refresh();
 }

@@ -7,13 +7,13 @@
 #include "toolkit/button.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_spinner.h"
+#include "toolkit/scroll_view.h"
 #include "toolkit/theme.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -192,10 +192,7 @@ QWidget* SummaryPage::rows(const ScoreMap& averages) {
   }
   column->addStretch(1);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
+  auto* scroll = new toolkit::ScrollView(list);
   return scroll;
 }
 

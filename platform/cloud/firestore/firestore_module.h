@@ -12,7 +12,14 @@
 extern "C" {
 #endif
 
+/* The library's file, beside the host program, and the mark of its one entry. */
+#if defined(_WIN32)
+#define MORV_FIRESTORE_MODULE_FILE "morvfirestore.dll"
+#define MORV_FIRESTORE_EXPORT __declspec(dllexport)
+#else
 #define MORV_FIRESTORE_MODULE_FILE "libmorvfirestore.so"
+#define MORV_FIRESTORE_EXPORT __attribute__((visibility("default")))
+#endif
 #define MORV_FIRESTORE_MODULE_ENTRY "MorvCreateFirestoreBackend"
 
 /* Makes the backend for `options` (a const morv::cloud::AppOptions*) whose calls fail when they
