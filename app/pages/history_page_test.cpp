@@ -271,7 +271,10 @@ TEST_F(HistoryPageTest, PullingDownOrScrollingPastTheTopShowsRecordsAddedSince) 
   EXPECT_EQ(rows(), 3);
 }
 
-TEST_F(HistoryPageTest, AListThatCannotBeReadKeepsWhatIsShown) {
+// A list that can't be read keeps what is shown and says why above it, with the error's text,
+// instead of passing for an empty history; nothing is removed, and a read that works again
+// takes the notice away.
+TEST_F(HistoryPageTest, AListThatCannotBeReadKeepsWhatIsShownAndSaysWhy) {
   struct Case {
     const char* name;
     int shownBefore;
@@ -285,12 +288,31 @@ TEST_F(HistoryPageTest, AListThatCannotBeReadKeepsWhatIsShown) {
     if (c.shownBefore == 0) {
       storeText(QStringLiteral("[{\"createdAt\": 5}]"));
     }
-    open(c.shownBefore);
+    HistoryPage* page = open(c.shownBefore);
+    auto* notice = page->findChild<QLabel*>(QStringLiteral("readFailure"));
+    ASSERT_NE(notice, nullptr);
+    if (c.shownBefore == 0) {
+      EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+      EXPECT_TRUE(notice->text().startsWith(QStringLiteral("記録を読み込めませんでした: record 0")))
+          << notice->text().toStdString();
+    } else {
+      EXPECT_FALSE(notice->isVisible());
+    }
     storeText(QStringLiteral("not json at all"));
     pullToRefresh();
     EXPECT_EQ(rows(), c.shownBefore);
     EXPECT_FALSE(refresh_->isRefreshing());
     EXPECT_FALSE(app_->snackBars()->isShowing());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(
+        QStringLiteral("記録を読み込めませんでした: record list is not JSON")))
+        << notice->text().toStdString();
+    EXPECT_EQ(storedText(), QStringLiteral("not json at all")) << "nothing is removed";
+
+    storeText(CheckinRecord::encodeList({record(20)}));
+    pullToRefresh();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(notice->isVisible());
   }
 }
 

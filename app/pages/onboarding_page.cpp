@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 namespace morv {
 
@@ -32,6 +34,27 @@ QString _generateStoreCode() {
 }
 
 namespace {
+std::function<QString()>& storeCodeSource() {
+  static std::function<QString()> source;
+  return source;
+}
+
+// A code that no store has: drawn again while the query that joining makes finds a store with it.
+QCoro::Task<QString> unusedStoreCode(cloud::CollectionReference stores) {
+  for (int draw = 0; draw < kStoreCodeDraws; ++draw) {
+    const QString code = storeCodeSource() ? storeCodeSource()() : _generateStoreCode();
+    const cloud::Query sameCode = stores.where("code", cloud::Value(code.toStdString())).limit(1);
+    const cloud::QuerySnapshot taken = co_await sameCode.get();
+    if (taken.empty()) {
+      co_return code;
+    }
+  }
+  throw std::runtime_error(
+      QString::fromUtf8("使われていない店舗コードが見つかりませんでした（%1 回試しました）")
+          .arg(kStoreCodeDraws)
+          .toStdString());
+}
+
 cloud::Fields storeDocument(const QString& storeName, const QString& code) {
   return {
       {"name", cloud::Value(storeName.toStdString())},
@@ -48,6 +71,10 @@ cloud::Fields userDocument(const QString& userName, const char* role) {
   };
 }
 }  // namespace
+
+void setStoreCodeSourceForTesting(std::function<QString()> source) {
+  storeCodeSource() = std::move(source);
+}
 
 class OnboardingPage::OnboardingPageState {
  public:
@@ -177,8 +204,8 @@ QCoro::Task<void> OnboardingPage::OnboardingPageState::_createStore() {
   StoreSession& session = page_.session;
   setBusy(true);
   try {
-    const QString code = _generateStoreCode();
     cloud::CollectionReference stores = cloud::Firestore::instance().collection("stores");
+    const QString code = co_await unusedStoreCode(stores);
     cloud::DocumentReference store = co_await stores.add(storeDocument(storeName, code));
     const std::string storeId = store.id();
     co_await stores.doc(storeId).collection("users").add(userDocument(userName, "manager"));

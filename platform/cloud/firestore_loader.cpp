@@ -4,7 +4,8 @@
 
 namespace morv::cloud {
 
-std::unique_ptr<DocumentBackend> loadFirestoreBackend(const AppOptions& options) {
+std::unique_ptr<DocumentBackend> loadFirestoreBackend(const AppOptions& options,
+                                                      std::chrono::milliseconds callDeadline) {
   // Opened once, on first use, by whichever thread comes first.
   static const internal::FirestoreModuleEntry entry = internal::openFirestoreModule();
   if (entry.create == nullptr) {
@@ -13,7 +14,8 @@ std::unique_ptr<DocumentBackend> loadFirestoreBackend(const AppOptions& options)
   }
   char code[64] = {};
   char message[1024] = {};
-  void* backend = entry.create(&options, code, sizeof code, message, sizeof message);
+  void* backend = entry.create(&options, static_cast<long long>(callDeadline.count()), code,
+                               sizeof code, message, sizeof message);
   if (backend == nullptr) {
     throw CloudError(code, message);
   }

@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,17 @@ class TrackSlider final : public QSlider {
       }
     }
     QSlider::mousePressEvent(event);
+  }
+
+  // Sliders stand in scrolled forms, where the wheel scrolls the page: the slider takes it only
+  // while it has the keyboard focus, so scrolling past it never changes its value. Ignored, the
+  // event goes on to the scroll area around it.
+  void wheelEvent(QWheelEvent* event) override {
+    if (!hasFocus()) {
+      event->ignore();
+      return;
+    }
+    QSlider::wheelEvent(event);
   }
 
   // A Material track: the active part up to the handle, a dot at each step, and a round handle

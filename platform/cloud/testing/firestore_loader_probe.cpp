@@ -23,7 +23,7 @@ int wmain(int argc, wchar_t** argv) {
   morv::cloud::AppOptions options;
   options.projectId = std::string(project.begin(), project.end());
   try {
-    auto backend = morv::cloud::loadFirestoreBackend(options);
+    auto backend = morv::cloud::loadFirestoreBackend(options, morv::cloud::kDefaultCallDeadline);
     std::printf("added %s\n", backend->add("stores", {}).path.c_str());
     return 0;
   } catch (const morv::cloud::CloudError& error) {

@@ -41,7 +41,7 @@ void copyText(const char* text, char* buffer, size_t size) {
 
 extern "C" {
 
-MORV_FIRESTORE_EXPORT void* MorvCreateFirestoreBackend(const void* options, char* code,
+MORV_FIRESTORE_EXPORT void* MorvCreateFirestoreBackend(const void* options, long long, char* code,
                                                        size_t code_size, char* message,
                                                        size_t message_size) {
   if (static_cast<const morv::cloud::AppOptions*>(options)->projectId == "refused") {
