@@ -1,9 +1,10 @@
 #include "pages/charts_page.h"
 
+#include "pages/read_failure.h"
 #include "pages/score_items.h"
-#include "services/record_store.h"
 #include "utils/fixed_decimal.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/theme.h"
 
 #include <QBarCategoryAxis>
@@ -18,6 +19,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -57,6 +59,7 @@ class ChartsPage::ChartsPageState {
   explicit ChartsPageState(ChartsPage& page) : page_(page) { build(); }
 
   // Reads the records and, while the screen is still there, hands the new averages to the chart.
+  // A read that fails shows why in place of the chart: bars at 0 would say there are no records.
   QCoro::Task<void> _load();
 
  private:
@@ -77,6 +80,7 @@ class ChartsPage::ChartsPageState {
   QBarSet* bars_ = nullptr;
   QValueAxis* valueAxis_ = nullptr;
   QChartView* view_ = nullptr;
+  ReadFailureNotice* notice_ = nullptr;
 };
 
 ScoreMap ChartsPage::ChartsPageState::_avgByKey() const {
@@ -172,8 +176,17 @@ void ChartsPage::ChartsPageState::build() {
   view->setRenderHint(QPainter::Antialiasing);
   view->setFrameShape(QFrame::NoFrame);
   view->setAccessibleName(QStringLiteral("統計グラフ（平均）"));
+  // A stop of Tab, so that the keyboard reaches the values in its description.
+  toolkit::FocusRing::setShape(view, toolkit::FocusShape{.inward = true});
   view_ = view;
-  page_.setBody(view);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  notice_ = new ReadFailureNotice;
+  column->addWidget(notice_, 1);
+  column->addWidget(view, 1);
+  page_.setBody(body);
   rebuild();
 }
 
@@ -207,11 +220,16 @@ void ChartsPage::ChartsPageState::showBarTip(bool hovering, int index) {
 
 QCoro::Task<void> ChartsPage::ChartsPageState::_load() {
   QPointer<ChartsPage> page(&page_);
-  std::vector<CheckinRecord> records = co_await RecordStore::all();
+  RecordsRead read = co_await readStoredRecords();
   if (!page) {
     co_return;  // the state went with the screen
   }
-  _records = std::move(records);
+  if (read.failure) {
+    view_->hide();
+    notice_->showFailure(*read.failure);
+    co_return;
+  }
+  _records = std::move(read.records);
   rebuild();
 }
 

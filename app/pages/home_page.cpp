@@ -5,9 +5,9 @@
 #include "toolkit/card.h"
 #include "toolkit/list_tile.h"
 #include "toolkit/navigator.h"
+#include "toolkit/scroll_view.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace morv {
@@ -80,10 +80,7 @@ void HomePage::build() {
                               open(QStringLiteral("/report"))));
   column->addStretch();
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
+  auto* scroll = new toolkit::ScrollView(list);
   setBody(scroll);
 }
 

@@ -1,14 +1,14 @@
 #include "pages/report_page.h"
 
 #include "pages/printing_client.h"
+#include "pages/read_failure.h"
 #include "pages/report_pdf.h"
-#include "services/record_store.h"
 
 #include "toolkit/button.h"
+#include "toolkit/scroll_view.h"
 
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -59,6 +59,7 @@ class ReportPage::ReportPageState {
   ReportPage& page_;
   std::vector<CheckinRecord> _records;
   QLabel* count_ = nullptr;
+  ReadFailureNotice* notice_ = nullptr;
   bool loadStarted_ = false;
 };
 
@@ -87,12 +88,14 @@ void ReportPage::ReportPageState::build() {
   count_ = new QLabel;
   count_->setObjectName(QStringLiteral("recordCount"));
   column->addWidget(count_);
+  // In place of the count when the records can't be read: "0 件" would say there are none.
+  notice_ = new ReadFailureNotice;
+  notice_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  notice_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(notice_);
   column->addStretch();
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
+  auto* scroll = new toolkit::ScrollView(list);
   page_.setBody(scroll);
   refresh();
 }
@@ -105,12 +108,17 @@ void ReportPage::ReportPageState::refresh() {
 
 QCoro::Task<void> ReportPage::ReportPageState::_load() {
   QPointer<ReportPage> page(&page_);
-  std::vector<CheckinRecord> records = co_await RecordStore::all();
+  RecordsRead read = co_await readStoredRecords();
   // The state goes with the screen: a screen that was closed has nothing left to fill.
   if (!page) {
     co_return;
   }
-  _records = std::move(records);
+  if (read.failure) {
+    count_->hide();
+    notice_->showFailure(*read.failure);
+    co_return;
+  }
+  _records = std::move(read.records);
   refresh();
 }
 

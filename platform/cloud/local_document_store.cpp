@@ -304,7 +304,16 @@ int LocalDocumentStore::onBusy(void* self, int attempts) {
 
 Connection& LocalDocumentStore::open() {
   if (connection_) {
-    return *connection_;
+    int moved = 0;
+    if (sqlite3_file_control(connection_->db(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) !=
+            SQLITE_OK ||
+        moved == 0) {
+      return *connection_;
+    }
+    // The file was deleted or replaced while open: the old one would take no more writes ("readonly
+    // database") and keep serving what is gone. Work on the file at the path again.
+    std::lock_guard lock(connectionMutex_);
+    connection_.reset();
   }
   const QString file = QString::fromStdString(path_);
   // Made for the owner only; SQLite gives its journal the mode of the database file.
@@ -351,6 +360,7 @@ Connection& LocalDocumentStore::open() {
 }
 
 Document LocalDocumentStore::add(const std::string& collectionPath, const Fields& fields) {
+  const std::lock_guard serial(callMutex_);
   if (cancelled_) {
     throw CloudError("cancelled", "the local document store \"" + path_ + "\" is closing");
   }
@@ -410,6 +420,7 @@ Document LocalDocumentStore::add(const std::string& collectionPath, const Fields
 std::vector<Document> LocalDocumentStore::queryEqual(const std::string& collectionPath,
                                                      const std::string& field, const Value& value,
                                                      int limit) {
+  const std::lock_guard serial(callMutex_);
   if (cancelled_) {
     throw CloudError("cancelled", "the local document store \"" + path_ + "\" is closing");
   }
