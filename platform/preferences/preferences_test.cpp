@@ -207,9 +207,10 @@ TEST_F(PreferencesTest, FullDiskFailsTheWriteWithItsReasonAndKeepsTheFileByteFor
       EXPECT_NE(text.find("could not write preferences file"), std::string::npos) << text;
       EXPECT_NE(text.find("File too large"), std::string::npos) << text;
     }
-    EXPECT_THROW(runTask(prefs.setStrings({{QStringLiteral("k"), QStringLiteral("short")},
-                                           {QStringLiteral("big"), QString(6000, QLatin1Char('b'))}})),
-                 PreferencesError);
+    EXPECT_THROW(
+        runTask(prefs.setStrings({{QStringLiteral("k"), QStringLiteral("short")},
+                                  {QStringLiteral("big"), QString(6000, QLatin1Char('b'))}})),
+        PreferencesError);
   }
   EXPECT_EQ(readDisk(), before);
   EXPECT_EQ(prefs.getString(QStringLiteral("k")), QString(3000, QLatin1Char('o')));
