@@ -1,5 +1,6 @@
 #include "pages/checkin_page.h"
 
+#include "file_limits.h"
 #include "pages/score_items.h"
 #include "services/record_store.h"
 #include "testing/app_fixture.h"
@@ -283,6 +284,36 @@ TEST_F(CheckinPageTest, SessionWithoutAUserNameUploadsANullName) {
                                    morv::cloud::Value(morv::cloud::Null{}), 5);
   ASSERT_EQ(uploaded.size(), 1u);
   EXPECT_EQ(uploaded[0].fields.back().first, "userName");
+}
+
+TEST_F(CheckinPageTest, FullDiskFailsTheSaveWithItsReasonAndKeepsTheStoredList) {
+  morv::CheckinPage* page = open();
+  const auto save = [&] {
+    app().snackBars()->hide();
+    QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+    return waitUntil([&] { return !snackText().isEmpty(); });
+  };
+  ASSERT_TRUE(save());
+  ASSERT_EQ(stored().size(), 1u);
+  morv::Preferences* preferences = runTask(morv::Preferences::instance());
+  QFile file(preferences->filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  {
+    // Room for the file as it is, not for one more record.
+    const morv::testing::ScopedFileSizeLimit full(static_cast<rlim_t>(before.size()));
+    ASSERT_TRUE(save());
+  }
+  EXPECT_TRUE(snackText().startsWith(QStringLiteral("保存に失敗しました: ")))
+      << snackText().toStdString();
+  EXPECT_TRUE(snackText().contains(QStringLiteral("File too large"))) << snackText().toStdString();
+  EXPECT_FALSE(page->findChild<morv::toolkit::BusyLayer*>()->isBusy());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before) << "the stored list must stay byte for byte";
+  file.close();
+  morv::Preferences::resetForTesting();
+  EXPECT_EQ(stored().size(), 1u);
 }
 
 TEST_F(CheckinPageTest, CorruptStoredListFailsTheSaveWithTheReadError) {

@@ -1,8 +1,8 @@
 #include "local_document_store.h"
 
+#include "files/private_files.h"
 #include "value_codec.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -316,10 +316,13 @@ Connection& LocalDocumentStore::open() {
     connection_.reset();
   }
   const QString file = QString::fromStdString(path_);
-  const QString folder = QFileInfo(file).absolutePath();
-  if (!QDir().mkpath(folder)) {
-    throw CloudError("unavailable", "the local document store \"" + path_ +
-                                        "\" can't be opened: its folder can't be created");
+  // Made for the owner only; SQLite gives its journal the mode of the database file.
+  try {
+    files::makePrivateFolder(QFileInfo(file).absolutePath());
+    files::createPrivateFile(file);
+  } catch (const files::FileError& e) {
+    throw CloudError("unavailable",
+                     "the local document store \"" + path_ + "\" can't be opened: " + e.reason());
   }
   sqlite3* db = nullptr;
   const int result =

@@ -1,4 +1,5 @@
 #include "local_document_store.h"
+#include "file_limits.h"
 #include "testing/raw_sqlite_connection.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,24 @@ TEST(LocalDocumentStore, AddGivesThePathAndIdOfTheNewDocument) {
   const Document user = store.add("stores/" + store1.id + "/users", {{"name", "山田"}});
   EXPECT_EQ(user.path, "stores/" + store1.id + "/users/" + user.id);
   EXPECT_NE(user.id, store1.id);
+}
+
+TEST(LocalDocumentStore, FolderAndFileAreForTheOwnerOnlyWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}}) {
+    SCOPED_TRACE(mask);
+    StoreFile file;
+    const QString folder = file.folder() + QStringLiteral("/Morvane");
+    const std::string path = (folder + QStringLiteral("/cloud_local.sqlite3")).toStdString();
+    const morv::testing::ScopedUmask umask(mask);
+    LocalDocumentStore store(path);
+    store.add("stores", {{"code", "MRV-AB12"}});
+    EXPECT_EQ(morv::testing::permissionsOf(folder), 0700);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+      EXPECT_EQ(morv::testing::permissionsOf(folder + QLatin1Char('/') + name), 0600)
+          << name.toStdString();
+    }
+    EXPECT_EQ(morv::testing::permissionsOf(QString::fromStdString(path)), 0600);
+  }
 }
 
 TEST(LocalDocumentStore, FieldsComeBackInTheirOrderWithTheirKinds) {
