@@ -21,11 +21,11 @@ QCoro::Task<void> runMain() {
 
 extern "C" {
 
-__attribute__((visibility("default"))) void MorvAppBind(const MorvAppBinding* binding) {
+MORV_APP_EXPORT void MorvAppBind(const MorvAppBinding* binding) {
   morv::engine::AppBindings::attach(binding);
 }
 
-__attribute__((visibility("default"))) void MorvAppMain(void) {
+MORV_APP_EXPORT void MorvAppMain(void) {
   runMain();
 }
 

@@ -10,7 +10,9 @@
 #include "toolkit/segmented_button.h"
 #include "toolkit/text_field.h"
 
+#include "backend_factory.h"
 #include "firestore_client.h"
+#include "testing/silent_http2_server.h"
 
 #include "emulator_port.h"
 
@@ -171,50 +173,81 @@ TEST_F(MainRoadTest, RegisterJoinAndSaveLandInFirestoreWithTheirKinds) {
   EXPECT_EQ(created["nanos"].get<int64_t>(), (micros % 1'000'000) * 1000);
 }
 
-// A project whose server can't be reached: each operation reports the failure, the setup screen
-// stays, and a self-check is still kept on the machine.
-class UnreachableCloudTest : public MainRoadTest {
+// A project whose server fails every call: each operation shows the failure's text after its
+// fixed prefix, the setup screen stays, and every self-check is still kept on the machine.
+class FailingCloudTest : public MainRoadTest {
+ protected:
+  // The snack bar's text once shown: `prefix`, then `failure`.
+  void expectFailure(const char* prefix, const QString& failure) {
+    ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }, 15000));
+    EXPECT_TRUE(snackText().startsWith(QString::fromUtf8(prefix) + failure))
+        << snackText().toStdString();
+    app().snackBars()->hide();
+  }
+
+  // Registers, joins, then saves `saves` times on a machine that belongs to a store.
+  void everyOperationFailsWith(const QString& failure, int saves) {
+    startApp();
+    type("店舗名", QStringLiteral("駅前店"));
+    type("名前", QStringLiteral("山田"));
+    press("店舗を登録して開始");
+    expectFailure("店舗登録に失敗しました: ", failure);
+    EXPECT_NE(currentPage<morv::OnboardingPage>(), nullptr);
+
+    chooseCrew();
+    type("店舗コード", QStringLiteral("MRV-ABCD"));
+    type("名前", QStringLiteral("鈴木"));
+    press("店舗に参加して開始");
+    expectFailure("参加に失敗しました: ", failure);
+    EXPECT_FALSE(stored("store_id"));
+
+    // A machine that already belongs to a store saves while the cloud fails.
+    TearDown();
+    SetUp();
+    runTask(runTask(morv::Preferences::instance())
+                ->setString(QStringLiteral("store_id"), QStringLiteral("store0000000000000001")));
+    startApp();
+    navigator().pushNamed(QStringLiteral("/checkin"));
+    for (int press_ = 1; press_ <= saves; ++press_) {
+      press("保存（ローカル + クラウド）");
+      expectFailure("保存に失敗しました: ", failure);
+      EXPECT_EQ(runTask(morv::RecordStore::all()).size(), static_cast<size_t>(press_));
+    }
+  }
+};
+
+// Nothing listens where the project's server should be.
+class UnreachableCloudTest : public FailingCloudTest {
  protected:
   void SetUp() override {
-    host_ = "127.0.0.1:1";  // nothing listens there
+    host_ = "127.0.0.1:1";
     MainRoadTest::SetUp();
   }
 };
 
 TEST_F(UnreachableCloudTest, FailuresAreShownAndNoLocalRecordIsLost) {
-  startApp();
-  type("店舗名", QStringLiteral("駅前店"));
-  type("名前", QStringLiteral("山田"));
-  press("店舗を登録して開始");
-  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }, 15000));
-  EXPECT_TRUE(snackText().startsWith(QStringLiteral("店舗登録に失敗しました: ")))
-      << snackText().toStdString();
-  EXPECT_TRUE(snackText().contains(QStringLiteral("unavailable"), Qt::CaseInsensitive));
-  EXPECT_NE(currentPage<morv::OnboardingPage>(), nullptr);
+  everyOperationFailsWith(QStringLiteral("[cloud_firestore/unavailable] "), 2);
+}
 
-  app().snackBars()->hide();
-  chooseCrew();
-  type("店舗コード", QStringLiteral("MRV-ABCD"));
-  type("名前", QStringLiteral("鈴木"));
-  press("店舗に参加して開始");
-  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }, 15000));
-  EXPECT_TRUE(snackText().startsWith(QStringLiteral("参加に失敗しました: ")));
-  EXPECT_FALSE(stored("store_id"));
-
-  // A machine that already belongs to a store saves while the cloud is gone.
-  TearDown();
-  SetUp();
-  runTask(runTask(morv::Preferences::instance())
-              ->setString(QStringLiteral("store_id"), QStringLiteral("store0000000000000001")));
-  startApp();
-  navigator().pushNamed(QStringLiteral("/checkin"));
-  for (int press_ = 1; press_ <= 2; ++press_) {
-    app().snackBars()->hide();
-    press("保存（ローカル + クラウド）");
-    ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }, 15000));
-    EXPECT_TRUE(snackText().startsWith(QStringLiteral("保存に失敗しました: ")));
-    EXPECT_EQ(runTask(morv::RecordStore::all()).size(), static_cast<size_t>(press_));
+// The server takes the connection and never answers: each call ends at the client's deadline.
+class SilentCloudTest : public FailingCloudTest {
+ protected:
+  void SetUp() override {
+    host_ = silent_.host();
+    morv::cloud::setCallDeadline(std::chrono::seconds(2));
+    MainRoadTest::SetUp();
   }
+  void TearDown() override {
+    MainRoadTest::TearDown();
+    morv::cloud::setCallDeadline(morv::cloud::kDefaultCallDeadline);
+  }
+
+  morv::cloud::testing::SilentHttp2Server silent_;
+};
+
+TEST_F(SilentCloudTest, RegisterJoinAndSaveFailAtTheDeadlineAndKeepTheRecord) {
+  everyOperationFailsWith(QStringLiteral("[cloud_firestore/deadline-exceeded] "), 1);
+  EXPECT_GE(silent_.callsReceived(), 3) << "every call reached the server, which kept silent";
 }
 
 }  // namespace

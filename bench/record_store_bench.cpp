@@ -1,5 +1,7 @@
 // RecordStore::add and RecordStore::all over 1,000 to 100,000 stored records, beside the floor
-// that no store can beat: writing the same file bytes once with an atomic replace.
+// that no store can beat: writing the same file bytes once with an atomic replace. Two floors: the
+// replace alone (QSaveFile: a new file, synced, renamed into place), and the durable replace that
+// add() makes, whose folder is also synced after the rename so that a crash can't undo it.
 //
 // Run: build/<dir>/bench/record_store_bench [--benchmark_filter=...]. The preferences live in a
 // temporary folder that is removed at the end.
@@ -12,10 +14,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -82,23 +88,53 @@ void BM_RecordStoreAll(benchmark::State& state) {
   }
 }
 
-// The bytes that add() writes for this list size, written once with QSaveFile.
-void BM_AtomicReplaceFloor(benchmark::State& state) {
-  plantRecords(static_cast<int>(state.range(0)));
+// The bytes that add() writes for this list size.
+QByteArray writtenBytes(int count) {
+  plantRecords(count);
   QCoro::waitFor(RecordStore::add(sampleRecord(0)));
   QFile written(prefs().filePath());
   if (!written.open(QIODevice::ReadOnly)) {
-    state.SkipWithError("cannot read the preferences file");
-    return;
+    throw std::runtime_error("cannot read the preferences file");
   }
-  const QByteArray bytes = written.readAll();
-  written.close();
+  return written.readAll();
+}
+
+// Those bytes written once with QSaveFile.
+void BM_AtomicReplaceFloor(benchmark::State& state) {
+  const QByteArray bytes = writtenBytes(static_cast<int>(state.range(0)));
+  // Taken once: opening the store again would read the file that this loop keeps replacing.
+  const QString path = prefs().filePath();
   for (auto _ : state) {
-    QSaveFile file(prefs().filePath());
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
       state.SkipWithError("write failed");
       return;
     }
+  }
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+// Those bytes written once with the fewest system calls that replace a file durably.
+void BM_DurableReplaceFloor(benchmark::State& state) {
+  const QByteArray bytes = writtenBytes(static_cast<int>(state.range(0)));
+  const QByteArray target = QFile::encodeName(prefs().filePath());
+  const QByteArray temporary = target + ".floor";
+  const QByteArray folder = QFile::encodeName(QFileInfo(prefs().filePath()).absolutePath());
+  for (auto _ : state) {
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(),
+                                            static_cast<std::size_t>(bytes.size())) == bytes.size();
+    const bool synced = written && ::fsync(fd) == 0;
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    if (!synced || ::rename(temporary.constData(), target.constData()) != 0) {
+      state.SkipWithError("write failed");
+      return;
+    }
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
   }
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
@@ -110,6 +146,7 @@ void listSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_RecordStoreAdd)->Apply(listSizes);
 BENCHMARK(BM_RecordStoreAll)->Apply(listSizes);
 BENCHMARK(BM_AtomicReplaceFloor)->Apply(listSizes);
+BENCHMARK(BM_DurableReplaceFloor)->Apply(listSizes);
 
 }  // namespace
 

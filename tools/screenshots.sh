@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the home screen, the self-check form, the reading screens (summary, history,
-# bar chart) and the report screen of the real morvhost on a virtual display and saves them, about
-# 640 px wide, under docs/ (home, checkin, summary, history, charts, report). Builds nothing: give it the folder that holds morvhost (default
+# bar chart), the history's delete-all dialog and the report screen of the real morvhost on a
+# virtual display and saves them, about 640 px wide, under docs/ (home, checkin, summary, history,
+# dialog, charts, report). Builds nothing: give it the folder that holds morvhost (default
 # build/default/bin). The host runs on a private profile, seeded with a store session and a few
 # records, which is removed at the end; the user's own profile is never touched.
 # Needs xvfb-run, xdotool and ImageMagick (import, convert).
@@ -45,6 +46,20 @@ take_shots() {
   shot 153 checkin
   shot 276 summary
   shot 351 history
+  # The delete-all question over the history, reached from the keyboard: the scrim, the dialog and
+  # the focus ring on its first button. Escape closes it without an answer.
+  xdotool mousemove --window "$id" 640 351 click 1
+  sleep 1.5
+  xdotool mousemove --window "$id" 1252 32 click 1
+  sleep 0.8
+  xdotool mousemove --window "$id" 1270 710 key --window "$id" Tab
+  sleep 0.5
+  import -window "$id" "$work/dialog.png"
+  convert "$work/dialog.png" -resize 640x "$docs/dialog.png"
+  xdotool key --window "$id" Escape
+  sleep 0.5
+  xdotool mousemove --window "$id" 26 32 click 1
+  sleep 0.8
   shot 426 charts
   shot 501 report
   kill -TERM "$pid"
@@ -87,4 +102,4 @@ export work bin docs
 # xvfb-run runs its command through sh, which drops exported shell functions: this script runs
 # itself again on the display instead.
 xvfb-run -a -s "-screen 0 1280x720x24 -dpi 96" bash "$0" --on-display
-ls -l "$docs"/{home,checkin,summary,history,charts,report}.png
+ls -l "$docs"/{home,checkin,summary,history,dialog,charts,report}.png

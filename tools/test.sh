@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through ctest.
+# Installs what is missing, builds everything (the Linux build and the Windows cross build) and
+# runs every test through ctest (the Windows ones under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -9,3 +10,7 @@ fi
 cmake --preset default
 cmake --build --preset default
 ctest --preset default -j "$(nproc)"
+# The Windows host, cross-built with mingw-w64, and its tests under Wine.
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+ctest --preset windows -j "$(nproc)"

@@ -306,8 +306,10 @@ DateTime DateTime::fromMicrosecondsSinceEpoch(std::int64_t microseconds, bool is
   const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
   const QDate date = local.date();
   const QTime time = local.time();
-  return DateTime(fromQtYear(date.year()), date.month(), date.day(), time.hour(), time.minute(),
+  DateTime result(fromQtYear(date.year()), date.month(), date.day(), time.hour(), time.minute(),
                   time.second(), time.msec() * 1000 + microsInMilli, false);
+  result.utcOffsetSeconds_ = local.offsetFromUtc();
+  return result;
 }
 
 DateTime DateTime::parse(QStringView text) {
@@ -377,10 +379,17 @@ std::size_t DateTime::writeIso8601(char* buffer) const {
   return static_cast<std::size_t>(p - buffer);
 }
 
+bool operator==(const DateTime& a, const DateTime& b) {
+  return a.year_ == b.year_ && a.month_ == b.month_ && a.day_ == b.day_ && a.hour_ == b.hour_ &&
+         a.minute_ == b.minute_ && a.second_ == b.second_ && a.microsecond_ == b.microsecond_ &&
+         a.isUtc_ == b.isUtc_;
+}
+
 std::int64_t DateTime::toMicrosecondsSinceEpoch() const {
-  if (isUtc_) {
+  if (isUtc_ || utcOffsetSeconds_) {
     const std::int64_t days = daysFromCivil(year_, month_, day_);
-    const std::int64_t seconds = std::int64_t{hour_} * 3600 + minute_ * 60 + second_;
+    const std::int64_t seconds =
+        std::int64_t{hour_} * 3600 + minute_ * 60 + second_ - (isUtc_ ? 0 : *utcOffsetSeconds_);
     return days * kMicrosPerDay + seconds * kMicrosPerSecond + microsecond_;
   }
   const QDateTime local(QDate(toQtYear(year_), month_, day_),

@@ -3,7 +3,10 @@
 //
 // The fields are kept as given: a local date-time is read back in local clock time and a UTC one in
 // UTC clock time, without any zone conversion. Only toMicrosecondsSinceEpoch() (and creation from
-// an instant) consults the system's time zone, for local date-times.
+// an instant) consults the system's time zone, for local date-times. A local date-time made from
+// an instant (now(), fromMicrosecondsSinceEpoch()) also keeps the offset from UTC in force then,
+// so that its instant is known exactly even in the hour that repeats when the clocks go back; the
+// text form doesn't carry it.
 #pragma once
 
 #include <QString>
@@ -11,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace morv {
@@ -57,8 +61,9 @@ class DateTime {
   static constexpr std::size_t kMaxIso8601Length = 32;
   std::size_t writeIso8601(char* out) const;
 
-  // The instant as microseconds since 1970-01-01T00:00Z; local fields are read in the system's
-  // time zone (a local time skipped by a clock change is taken as the system resolves it).
+  // The instant as microseconds since 1970-01-01T00:00Z. A local date-time made from an instant
+  // gives that instant back; other local fields are read in the system's time zone (a local time
+  // skipped or repeated by a clock change is taken as the system resolves it).
   std::int64_t toMicrosecondsSinceEpoch() const;
 
   int year() const { return year_; }
@@ -70,8 +75,9 @@ class DateTime {
   int microsecond() const { return microsecond_; }
   bool isUtc() const { return isUtc_; }
 
-  // Same fields and same marking.
-  friend bool operator==(const DateTime&, const DateTime&) = default;
+  // Same fields and same marking: what the text form says. A kept offset is not compared, so a
+  // date-time equals itself written and read back.
+  friend bool operator==(const DateTime& a, const DateTime& b);
 
  private:
   DateTime(int year, int month, int day, int hour, int minute, int second, int microsecond,
@@ -85,6 +91,7 @@ class DateTime {
   int second_;
   int microsecond_;
   bool isUtc_;
+  std::optional<int> utcOffsetSeconds_;  // local only: the offset when it was made from an instant
 };
 
 }  // namespace morv

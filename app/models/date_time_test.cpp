@@ -190,6 +190,30 @@ TEST(DateTimeTest, LocalTimesFollowTheSystemZone) {
   EXPECT_EQ(DateTime::parse(u"2025-11-17T09:05:03+09:00"), DateTime::utc(2025, 11, 17, 0, 5, 3));
 }
 
+TEST(DateTimeTest, LocalTimeTakenAtAnInstantGivesThatInstantBack) {
+  struct Case {
+    const char* zone;
+    std::int64_t instant;  // microseconds since the epoch
+    const char* written;   // the local text, which carries no offset
+  };
+  const Case cases[] = {
+      {"Asia/Tokyo", 1763337903120456, "2025-11-17T09:05:03.120456"},
+      // The hour that repeats when the clocks go back: the same local text twice, an hour apart.
+      {"Europe/Berlin", 1761438600000000, "2025-10-26T02:30:00.000"},  // summer time
+      {"Europe/Berlin", 1761442200000000, "2025-10-26T02:30:00.000"},  // winter time
+      {"America/New_York", 1762061400000000, "2025-11-02T01:30:00.000"},
+      {"America/New_York", 1762065000000000, "2025-11-02T01:30:00.000"},
+  };
+  for (const Case& c : cases) {
+    const ScopedTimeZone zone(c.zone);
+    const DateTime taken = DateTime::fromMicrosecondsSinceEpoch(c.instant);
+    EXPECT_FALSE(taken.isUtc());
+    EXPECT_EQ(taken.toIso8601String().toStdString(), c.written) << c.zone << " " << c.instant;
+    EXPECT_EQ(taken.toMicrosecondsSinceEpoch(), c.instant) << c.zone << " " << c.written;
+    EXPECT_EQ(DateTime::parse(taken.toIso8601String()), taken) << "the text form is unchanged";
+  }
+}
+
 TEST(DateTimeTest, NowIsTheLocalClock) {
   const ScopedTimeZone tokyo("Asia/Tokyo");
   const auto before = std::chrono::duration_cast<std::chrono::microseconds>(

@@ -1,9 +1,10 @@
 #include "pages/charts_page.h"
 
+#include "pages/read_failure.h"
 #include "pages/score_items.h"
-#include "services/record_store.h"
 #include "utils/fixed_decimal.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/theme.h"
 
 #include "barchart/bar_chart.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,7 @@ class ChartsPage::ChartsPageState {
   explicit ChartsPageState(ChartsPage& page) : page_(page) { build(); }
 
   // Reads the records and, while the screen is still there, hands the new averages to the chart.
+  // A read that fails shows why in place of the chart: bars at 0 would say there are no records.
   QCoro::Task<void> _load();
 
  private:
@@ -47,6 +50,8 @@ class ChartsPage::ChartsPageState {
 
   // Null when the chart library could not be loaded; the screen then says why.
   barchart::BarChart* chart_ = nullptr;
+  QWidget* view_ = nullptr;  // the chart, or the text that says why there is none
+  ReadFailureNotice* notice_ = nullptr;
 };
 
 ScoreMap ChartsPage::ChartsPageState::_avgByKey() const {
@@ -104,22 +109,29 @@ void ChartsPage::ChartsPageState::build() {
   spec.animationMs = kAnimationMs;
   spec.onHover = [this](bool hovering, int index) { showBarTip(hovering, index); };
 
-  std::unique_ptr<barchart::BarChart> chart;
   try {
-    chart = barchart::makeBarChart(spec);
+    std::unique_ptr<barchart::BarChart> chart = barchart::makeBarChart(spec);
+    view_ = chart->widget();
+    chart_ = chart.release();  // the page owns the view from here on
+    view_->setObjectName(QStringLiteral("chartsView"));
+    view_->setAccessibleName(QStringLiteral("統計グラフ（平均）"));
+    // A stop of Tab, so that the keyboard reaches the values in its description.
+    toolkit::FocusRing::setShape(view_, toolkit::FocusShape{.inward = true});
   } catch (const barchart::BarChartError& error) {
     auto* reason =
         new QLabel(QStringLiteral("グラフを表示できません: ") + QString::fromUtf8(error.what()));
     reason->setWordWrap(true);
     reason->setAlignment(Qt::AlignCenter);
-    page_.setBody(reason);
-    return;
+    view_ = reason;
   }
-  QWidget* view = chart->widget();
-  view->setObjectName(QStringLiteral("chartsView"));
-  view->setAccessibleName(QStringLiteral("統計グラフ（平均）"));
-  chart_ = chart.release();  // the page owns the view from here on
-  page_.setBody(view);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  notice_ = new ReadFailureNotice;
+  column->addWidget(notice_, 1);
+  column->addWidget(view_, 1);
+  page_.setBody(body);
   rebuild();
 }
 
@@ -139,7 +151,7 @@ void ChartsPage::ChartsPageState::rebuild() {
   }
   // The top stays at 5; the bottom follows the bars, which rise from 0.
   chart_->setValueRange(lowest, kValueAxisTop);
-  chart_->widget()->setAccessibleDescription(description.join(QStringLiteral(", ")));
+  view_->setAccessibleDescription(description.join(QStringLiteral(", ")));
 }
 
 void ChartsPage::ChartsPageState::showBarTip(bool hovering, int index) {
@@ -154,11 +166,16 @@ void ChartsPage::ChartsPageState::showBarTip(bool hovering, int index) {
 
 QCoro::Task<void> ChartsPage::ChartsPageState::_load() {
   QPointer<ChartsPage> page(&page_);
-  std::vector<CheckinRecord> records = co_await RecordStore::all();
+  RecordsRead read = co_await readStoredRecords();
   if (!page) {
     co_return;  // the state went with the screen
   }
-  _records = std::move(records);
+  if (read.failure) {
+    view_->hide();
+    notice_->showFailure(*read.failure);
+    co_return;
+  }
+  _records = std::move(read.records);
   rebuild();
 }
 

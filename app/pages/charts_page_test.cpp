@@ -18,6 +18,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QEasingCurve>
+#include <QLabel>
 #include <QTest>
 #include <QValueAxis>
 
@@ -152,15 +153,22 @@ TEST_F(ChartsPageTest, BarsAreTheItemAveragesOverAllRecordsInLabelTableOrder) {
   }
 }
 
-TEST_F(ChartsPageTest, NoRecordsOrAListThatCannotBeReadDrawTenEmptyBars) {
-  const char* stored[] = {nullptr, "not json", "[{\"scores\":{}}]"};
-  for (const char* text : stored) {
-    SCOPED_TRACE(text != nullptr ? text : "nothing stored");
+// No records draw ten empty bars. A list that can't be read is not "no records": the screen says
+// why, with the error's text, in place of the chart.
+TEST_F(ChartsPageTest, NoRecordsDrawTenEmptyBarsAndAListThatCannotBeReadSaysWhy) {
+  struct Case {
+    const char* stored;  // nullptr: nothing stored
+    const char* error;   // nullptr: the read works
+  } cases[] = {{nullptr, nullptr},
+               {"not json", "record list is not JSON"},
+               {"[{\"scores\":{}}]", "record 0 in the list"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored != nullptr ? c.stored : "nothing stored");
     runTask(RecordStore::clear());
-    if (text != nullptr) {
+    if (c.stored != nullptr) {
       morv::Preferences* preferences = runTask(morv::Preferences::instance());
       runTask(preferences->setString(QString::fromLatin1(RecordStore::kRecordsKey),
-                                     QString::fromUtf8(text)));
+                                     QString::fromUtf8(c.stored)));
     }
     ChartsPage* page = open();
     letTheLoadRun();
@@ -168,6 +176,15 @@ TEST_F(ChartsPageTest, NoRecordsOrAListThatCannotBeReadDrawTenEmptyBars) {
     EXPECT_EQ(valueAxis(page)->min(), 0.0);
     EXPECT_EQ(valueAxis(page)->max(), 5.0);
     EXPECT_FALSE(app_->snackBars()->isShowing());
+    auto* notice = page->findChild<QLabel*>(QStringLiteral("readFailure"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->isVisible(), c.error != nullptr);
+    EXPECT_EQ(page->findChild<QChartView*>()->isVisible(), c.error == nullptr);
+    if (c.error != nullptr) {
+      EXPECT_TRUE(notice->text().startsWith(QStringLiteral("記録を読み込めませんでした: ") +
+                                            QString::fromUtf8(c.error)))
+          << notice->text().toStdString();
+    }
   }
 }
 

@@ -15,12 +15,12 @@
 #include "toolkit/flow_layout.h"
 #include "toolkit/icon_button.h"
 #include "toolkit/navigator.h"
+#include "toolkit/scroll_view.h"
 #include "toolkit/snack_bar_host.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -155,10 +155,7 @@ void CheckinPage::CheckinPageState::build() {
             QStringLiteral("リセット（全部 3）"), [this] { reset(); });
   column->addStretch();
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
+  auto* scroll = new toolkit::ScrollView(list);
   busy_ = new toolkit::BusyLayer(scroll);
   page.setBody(busy_);
   refresh();

@@ -1,8 +1,10 @@
 #include "pages/checkin_page.h"
 
+#include "file_limits.h"
 #include "pages/score_items.h"
 #include "services/record_store.h"
 #include "testing/app_fixture.h"
+#include "testing/dialogs.h"
 #include "toolkit/app_bar.h"
 #include "toolkit/busy_layer.h"
 #include "toolkit/button.h"
@@ -11,7 +13,10 @@
 #include "toolkit/icon_button.h"
 
 #include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -20,6 +25,25 @@ using morv::testing::AppFixture;
 using morv::testing::runTask;
 using morv::testing::waitUntil;
 using morv::toolkit::FilterChip;
+
+// One notch of the mouse wheel at `global`, delivered as the window system delivers it: to the
+// widget under the pointer first, then to each parent in turn while the event is ignored. Returns
+// the widget that took it, or nullptr.
+QWidget* wheelAt(QWidget* window, QPoint global, int notches) {
+  QWidget* target = window->childAt(window->mapFromGlobal(global));
+  for (QWidget* w = target; w != nullptr; w = w->parentWidget()) {
+    QWheelEvent event(w->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
+                      QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    if (QApplication::sendEvent(w, &event) && event.isAccepted()) {
+      return w;
+    }
+    if (w->isWindow() || w->testAttribute(Qt::WA_NoMousePropagation)) {
+      break;
+    }
+  }
+  return nullptr;
+}
 
 class CheckinPageTest : public AppFixture {
  protected:
@@ -119,13 +143,49 @@ TEST_F(CheckinPageTest, ResetPutsEveryScoreBackAtThreeAndStartsANewTagOrder) {
   EXPECT_EQ(stored().at(0).tags(), (QStringList{"ピーク", "レジ"}));
 }
 
+// Scrolling the form with the pointer over the sliders moves the page and no score; a slider
+// takes the wheel only while it has the keyboard focus.
+TEST_F(CheckinPageTest, WheelOverTheSlidersScrollsThePageAndOnlyAFocusedSliderTakesIt) {
+  morv::CheckinPage* page = open();
+  QWidget* window = page->window();
+  QScrollBar* scroll = page->findChild<QScrollArea*>()->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0) << "the form must be longer than the window";
+  auto* first = page->findChild<morv::toolkit::DiscreteSlider*>(QStringLiteral("attitude"));
+  const QPoint pointer = first->slider()->mapToGlobal(first->slider()->rect().center());
+
+  int overASlider = 0;
+  for (int notch = 0; notch < 30; ++notch) {
+    const QWidget* under = window->childAt(window->mapFromGlobal(pointer));
+    overASlider += qobject_cast<const QSlider*>(under) != nullptr ? 1 : 0;
+    QWidget* taker = wheelAt(window, pointer, -1);
+    EXPECT_EQ(qobject_cast<QSlider*>(taker), nullptr) << "notch " << notch;
+  }
+  EXPECT_GE(overASlider, 3) << "the pointer passed over sliders while the page scrolled";
+  EXPECT_GT(scroll->value(), 0);
+  for (auto* slider : page->findChildren<morv::toolkit::DiscreteSlider*>()) {
+    EXPECT_EQ(slider->value(), 3.0) << slider->objectName().toStdString();
+  }
+
+  // With the keyboard focus the slider under the pointer takes the wheel, and the page stays.
+  scroll->setValue(0);
+  first->slider()->setFocus();
+  ASSERT_TRUE(first->slider()->hasFocus());
+  EXPECT_EQ(wheelAt(window, pointer, 1), first->slider());
+  EXPECT_EQ(first->value(), 4.0);
+  EXPECT_EQ(scroll->value(), 0);
+
+  QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_EQ(snackText(), QStringLiteral("保存しました（平均 3.1）"));
+}
+
 TEST_F(CheckinPageTest, TagHelpDialogShowsTheHelpAndCloses) {
   morv::CheckinPage* page = open();
   auto* help = byName<morv::toolkit::IconButton>(page->appBar(), "タグの説明");
   QTest::mouseClick(help, Qt::LeftButton);
   QDialog* dialog = nullptr;
   ASSERT_TRUE(waitUntil([&] {
-    dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    dialog = morv::testing::shownDialog();
     return dialog != nullptr;
   }));
   bool shown = false;
@@ -134,7 +194,7 @@ TEST_F(CheckinPageTest, TagHelpDialogShowsTheHelpAndCloses) {
   }
   EXPECT_TRUE(shown);
   QTest::mouseClick(byName<QPushButton>(dialog, "閉じる"), Qt::LeftButton);
-  EXPECT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_TRUE(waitUntil([] { return morv::testing::shownDialog() == nullptr; }));
 }
 
 TEST_F(CheckinPageTest, WhileSavingTheFormTakesNoInputButTheAppBarDoes) {
@@ -224,6 +284,36 @@ TEST_F(CheckinPageTest, SessionWithoutAUserNameUploadsANullName) {
                                    morv::cloud::Value(morv::cloud::Null{}), 5);
   ASSERT_EQ(uploaded.size(), 1u);
   EXPECT_EQ(uploaded[0].fields.back().first, "userName");
+}
+
+TEST_F(CheckinPageTest, FullDiskFailsTheSaveWithItsReasonAndKeepsTheStoredList) {
+  morv::CheckinPage* page = open();
+  const auto save = [&] {
+    app().snackBars()->hide();
+    QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
+    return waitUntil([&] { return !snackText().isEmpty(); });
+  };
+  ASSERT_TRUE(save());
+  ASSERT_EQ(stored().size(), 1u);
+  morv::Preferences* preferences = runTask(morv::Preferences::instance());
+  QFile file(preferences->filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  {
+    // Room for the file as it is, not for one more record.
+    const morv::testing::ScopedFileSizeLimit full(static_cast<rlim_t>(before.size()));
+    ASSERT_TRUE(save());
+  }
+  EXPECT_TRUE(snackText().startsWith(QStringLiteral("保存に失敗しました: ")))
+      << snackText().toStdString();
+  EXPECT_TRUE(snackText().contains(QStringLiteral("File too large"))) << snackText().toStdString();
+  EXPECT_FALSE(page->findChild<morv::toolkit::BusyLayer*>()->isBusy());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before) << "the stored list must stay byte for byte";
+  file.close();
+  morv::Preferences::resetForTesting();
+  EXPECT_EQ(stored().size(), 1u);
 }
 
 TEST_F(CheckinPageTest, CorruptStoredListFailsTheSaveWithTheReadError) {

@@ -1,11 +1,13 @@
 #include "pages/history_page.h"
 
 #include "pages/history_list.h"
+#include "pages/read_failure.h"
 #include "pages/refresh_indicator.h"
 #include "services/record_store.h"
 
 #include "toolkit/app_bar.h"
 #include "toolkit/dialog.h"
+#include "toolkit/focus_ring.h"
 #include "toolkit/icon_button.h"
 #include "toolkit/theme.h"
 
@@ -13,6 +15,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <optional>
 #include <vector>
@@ -26,7 +29,8 @@ class HistoryPage::HistoryPageState {
     build();
   }
 
-  // Reads the records and, while the screen is still there, shows them in place of the list.
+  // Reads the records and, while the screen is still there, shows them in place of the list. A
+  // read that fails keeps the list and says why above it, until a read works.
   QCoro::Task<void> _load();
   // Asks for a confirmation; only "削除" clears the stored records and reads them again.
   QCoro::Task<void> deleteAll();
@@ -35,6 +39,7 @@ class HistoryPage::HistoryPageState {
   void build();
 
   HistoryPage& page_;
+  ReadFailureNotice* notice_ = nullptr;
   std::vector<CheckinRecord> _records;
   // Shows _records, so it is declared after it and goes first.
   std::unique_ptr<HistoryListModel> model_;
@@ -58,6 +63,7 @@ void HistoryPage::HistoryPageState::build() {
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setFrameShape(QFrame::NoFrame);
   list->setFocusPolicy(Qt::StrongFocus);
+  toolkit::FocusRing::setShape(list, toolkit::FocusShape{.inward = true});
   list->verticalScrollBar()->setSingleStep(24);
   QPalette palette = list->palette();
   palette.setColor(QPalette::Base, QColor::fromRgb(toolkit::Theme::current().surface));
@@ -65,16 +71,28 @@ void HistoryPage::HistoryPageState::build() {
 
   auto* refresh = new RefreshIndicator(list, [this] { return _load(); });
   refresh->setObjectName(QStringLiteral("historyRefresh"));
-  page_.setBody(refresh);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  notice_ = new ReadFailureNotice;
+  column->addWidget(notice_);
+  column->addWidget(refresh, 1);
+  page_.setBody(body);
 }
 
 QCoro::Task<void> HistoryPage::HistoryPageState::_load() {
   QPointer<HistoryPage> page(&page_);
-  std::vector<CheckinRecord> records = co_await RecordStore::all();
+  RecordsRead read = co_await readStoredRecords();
   if (!page) {
     co_return;  // the state and its list went with the screen
   }
-  model_->replaceRecords([&] { _records = std::move(records); });
+  if (read.failure) {
+    notice_->showFailure(*read.failure);
+    co_return;
+  }
+  notice_->clearFailure();
+  model_->replaceRecords([&] { _records = std::move(read.records); });
 }
 
 QCoro::Task<void> HistoryPage::HistoryPageState::deleteAll() {

@@ -7,6 +7,7 @@
 #include "services/record_store.h"
 
 #include "coro_test.h"
+#include "testing/dialogs.h"
 #include "testing/records.h"
 #include "toolkit/app_bar.h"
 #include "toolkit/icon_button.h"
@@ -41,6 +42,7 @@ using morv::RefreshIndicator;
 using morv::ScoreMap;
 using morv::testing::allScores;
 using morv::testing::runTask;
+using morv::testing::shownDialog;
 using morv::testing::waitUntil;
 namespace toolkit = morv::toolkit;
 
@@ -78,15 +80,6 @@ void wheelUp(QWidget* target) {
   QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(target, &event);
-}
-
-QDialog* shownDialog() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == QStringLiteral("morvDialog") && widget->isVisible()) {
-      return qobject_cast<QDialog*>(widget);
-    }
-  }
-  return nullptr;
 }
 
 class HistoryPageTest : public ::testing::Test {
@@ -278,7 +271,10 @@ TEST_F(HistoryPageTest, PullingDownOrScrollingPastTheTopShowsRecordsAddedSince) 
   EXPECT_EQ(rows(), 3);
 }
 
-TEST_F(HistoryPageTest, AListThatCannotBeReadKeepsWhatIsShown) {
+// A list that can't be read keeps what is shown and says why above it, with the error's text,
+// instead of passing for an empty history; nothing is removed, and a read that works again
+// takes the notice away.
+TEST_F(HistoryPageTest, AListThatCannotBeReadKeepsWhatIsShownAndSaysWhy) {
   struct Case {
     const char* name;
     int shownBefore;
@@ -292,12 +288,31 @@ TEST_F(HistoryPageTest, AListThatCannotBeReadKeepsWhatIsShown) {
     if (c.shownBefore == 0) {
       storeText(QStringLiteral("[{\"createdAt\": 5}]"));
     }
-    open(c.shownBefore);
+    HistoryPage* page = open(c.shownBefore);
+    auto* notice = page->findChild<QLabel*>(QStringLiteral("readFailure"));
+    ASSERT_NE(notice, nullptr);
+    if (c.shownBefore == 0) {
+      EXPECT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+      EXPECT_TRUE(notice->text().startsWith(QStringLiteral("記録を読み込めませんでした: record 0")))
+          << notice->text().toStdString();
+    } else {
+      EXPECT_FALSE(notice->isVisible());
+    }
     storeText(QStringLiteral("not json at all"));
     pullToRefresh();
     EXPECT_EQ(rows(), c.shownBefore);
     EXPECT_FALSE(refresh_->isRefreshing());
     EXPECT_FALSE(app_->snackBars()->isShowing());
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(
+        QStringLiteral("記録を読み込めませんでした: record list is not JSON")))
+        << notice->text().toStdString();
+    EXPECT_EQ(storedText(), QStringLiteral("not json at all")) << "nothing is removed";
+
+    storeText(CheckinRecord::encodeList({record(20)}));
+    pullToRefresh();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(notice->isVisible());
   }
 }
 

@@ -5,7 +5,7 @@
 #include "toolkit/card.h"
 #include "toolkit/list_tile.h"
 #include "toolkit/navigator.h"
-#include "toolkit/scroll_list.h"
+#include "toolkit/scroll_view.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -80,7 +80,8 @@ void HomePage::build() {
                               open(QStringLiteral("/report"))));
   column->addStretch();
 
-  setBody(new toolkit::ScrollList(list));
+  auto* scroll = new toolkit::ScrollView(list);
+  setBody(scroll);
 }
 
 }  // namespace morv

@@ -9,7 +9,7 @@
 #include "toolkit/busy_layer.h"
 #include "toolkit/button.h"
 #include "toolkit/navigator.h"
-#include "toolkit/scroll_list.h"
+#include "toolkit/scroll_view.h"
 #include "toolkit/segmented_button.h"
 #include "toolkit/snack_bar_host.h"
 #include "toolkit/text_field.h"
@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
+#include <utility>
 
 namespace morv {
 
@@ -32,6 +34,27 @@ QString _generateStoreCode() {
 }
 
 namespace {
+std::function<QString()>& storeCodeSource() {
+  static std::function<QString()> source;
+  return source;
+}
+
+// A code that no store has: drawn again while the query that joining makes finds a store with it.
+QCoro::Task<QString> unusedStoreCode(cloud::CollectionReference stores) {
+  for (int draw = 0; draw < kStoreCodeDraws; ++draw) {
+    const QString code = storeCodeSource() ? storeCodeSource()() : _generateStoreCode();
+    const cloud::Query sameCode = stores.where("code", cloud::Value(code.toStdString())).limit(1);
+    const cloud::QuerySnapshot taken = co_await sameCode.get();
+    if (taken.empty()) {
+      co_return code;
+    }
+  }
+  throw std::runtime_error(
+      QString::fromUtf8("使われていない店舗コードが見つかりませんでした（%1 回試しました）")
+          .arg(kStoreCodeDraws)
+          .toStdString());
+}
+
 cloud::Fields storeDocument(const QString& storeName, const QString& code) {
   return {
       {"name", cloud::Value(storeName.toStdString())},
@@ -48,6 +71,10 @@ cloud::Fields userDocument(const QString& userName, const char* role) {
   };
 }
 }  // namespace
+
+void setStoreCodeSourceForTesting(std::function<QString()> source) {
+  storeCodeSource() = std::move(source);
+}
 
 class OnboardingPage::OnboardingPageState {
  public:
@@ -92,7 +119,8 @@ void OnboardingPage::OnboardingPageState::build() {
   buildForm();
   column_->addStretch();
 
-  busyLayer_ = new toolkit::BusyLayer(new toolkit::ScrollList(list));
+  auto* scroll = new toolkit::ScrollView(list);
+  busyLayer_ = new toolkit::BusyLayer(scroll);
   page_.setBody(busyLayer_);
 }
 
@@ -119,28 +147,31 @@ void OnboardingPage::OnboardingPageState::buildForm() {
     return edit;
   };
 
+  toolkit::TextField* first = nullptr;
+  toolkit::Button* submit = nullptr;
   if (_isManager) {
     layout->addWidget(heading(QStringLiteral("店舗情報"), true));
-    layout->addWidget(
-        field(QStringLiteral("店舗名"), QStringLiteral("例）○○店"), _storeNameController));
+    first = field(QStringLiteral("店舗名"), QStringLiteral("例）○○店"), _storeNameController);
+    layout->addWidget(first);
     layout->addWidget(heading(QStringLiteral("店長のお名前"), false));
-    layout->addWidget(field(QStringLiteral("名前"), QString(), _userNameController));
-    auto* submit =
-        new toolkit::Button(toolkit::ButtonVariant::Filled, QStringLiteral("店舗を登録して開始"),
-                            toolkit::Icon::Storefront);
+    submit = new toolkit::Button(toolkit::ButtonVariant::Filled,
+                                 QStringLiteral("店舗を登録して開始"), toolkit::Icon::Storefront);
     QObject::connect(submit, &QPushButton::clicked, &page_, [this] { _createStore(); });
-    layout->addWidget(submit);
   } else {
     layout->addWidget(heading(QStringLiteral("店舗コードを入力"), true));
-    layout->addWidget(
-        field(QStringLiteral("店舗コード"), QStringLiteral("例）MRV-4821"), _storeCodeController));
+    first =
+        field(QStringLiteral("店舗コード"), QStringLiteral("例）MRV-4821"), _storeCodeController);
+    layout->addWidget(first);
     layout->addWidget(heading(QStringLiteral("あなたの名前"), false));
-    layout->addWidget(field(QStringLiteral("名前"), QString(), _userNameController));
-    auto* submit = new toolkit::Button(toolkit::ButtonVariant::Filled,
-                                       QStringLiteral("店舗に参加して開始"), toolkit::Icon::Login);
+    submit = new toolkit::Button(toolkit::ButtonVariant::Filled,
+                                 QStringLiteral("店舗に参加して開始"), toolkit::Icon::Login);
     QObject::connect(submit, &QPushButton::clicked, &page_, [this] { _joinStore(); });
-    layout->addWidget(submit);
   }
+  toolkit::TextField* last = field(QStringLiteral("名前"), QString(), _userNameController);
+  layout->addWidget(last);
+  layout->addWidget(submit);
+  // Enter in the last field presses the button, so the press's own checks and busy layer apply.
+  QObject::connect(last, &QLineEdit::returnPressed, submit, &QAbstractButton::click);
   column_->insertWidget(1, form_);
   // A form that replaces another on screen shows at once, not on the next turn of the event loop.
   // The first one shows with the screen: shown now, it would be styled and laid out once here and
@@ -148,6 +179,7 @@ void OnboardingPage::OnboardingPageState::buildForm() {
   if (column_->parentWidget()->isVisible()) {
     form_->show();
   }
+  page_.setInitialFocus(first);
 }
 
 void OnboardingPage::OnboardingPageState::onModePressed(int index) {
@@ -158,6 +190,7 @@ void OnboardingPage::OnboardingPageState::onModePressed(int index) {
   }
   _isManager = manager;
   buildForm();
+  page_.initialFocus()->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingPage::OnboardingPageState::setBusy(bool busy) {
@@ -176,8 +209,8 @@ QCoro::Task<void> OnboardingPage::OnboardingPageState::_createStore() {
   StoreSession& session = page_.session;
   setBusy(true);
   try {
-    const QString code = _generateStoreCode();
     cloud::CollectionReference stores = cloud::Firestore::instance().collection("stores");
+    const QString code = co_await unusedStoreCode(stores);
     cloud::DocumentReference store = co_await stores.add(storeDocument(storeName, code));
     const std::string storeId = store.id();
     co_await stores.doc(storeId).collection("users").add(userDocument(userName, "manager"));

@@ -201,7 +201,13 @@ TEST_F(OnboardingPageTest, StoreAddedButUserFailingLeavesTheSessionAndTheForm) {
   startApp();
   int adds = 0;
   engine->pluginMessenger().setMessageHandler(
-      "morv/cloud_firestore", [&adds](const QByteArray&, morv::channels::Responder respond) {
+      "morv/cloud_firestore", [&adds](const QByteArray& call, morv::channels::Responder respond) {
+        if (morv::channels::codec::decodeCall(call).first == "query") {
+          // No store has the code drawn.
+          respond(morv::channels::codec::encodeResult(
+              morv::channels::Json{{"documents", morv::channels::Json::array()}}));
+          return;
+        }
         if (++adds == 1) {
           respond(morv::channels::codec::encodeResult(morv::channels::Json{
               {"id", "store0000000000000001"}, {"path", "stores/store0000000000000001"}}));
@@ -240,6 +246,128 @@ TEST_F(OnboardingPageTest, BusyLayerCoversTheFormWhileRegistering) {
   held(morv::channels::codec::encodeError("unavailable", "down"));
   ASSERT_TRUE(waitUntil([&] { return !busy->isBusy(); }));
   EXPECT_EQ(field("店舗名")->text(), QStringLiteral("駅前店"));
+}
+
+TEST_F(OnboardingPageTest, FirstFieldHasTheFocusAtOpenAndAfterEachModeSwitch) {
+  startApp();
+  engine->view()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(engine->view()));
+  EXPECT_EQ(QApplication::focusWidget(), field("店舗名"));
+  chooseCrew();
+  EXPECT_EQ(QApplication::focusWidget(), field("店舗コード"));
+  QStringList stops;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    stops << QApplication::focusWidget()->accessibleName();
+  }
+  EXPECT_EQ(stops, (QStringList{"名前", kJoin, "クルーとして参加", "店舗コード"}));
+  QTest::mouseClick(byName<QAbstractButton>(page(), "店長として登録"), Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), field("店舗名"));
+}
+
+TEST_F(OnboardingPageTest, EnterInTheLastFieldRegistersAsThePressDoes) {
+  startApp();
+  engine->view()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(engine->view()));
+  QByteArrayList requests;  // the adds; the lookups of the drawn code are counted apart
+  int lookups = 0;
+  morv::channels::Responder held;
+  engine->pluginMessenger().setMessageHandler(
+      "morv/cloud_firestore", [&](const QByteArray& request, morv::channels::Responder respond) {
+        if (morv::channels::codec::decodeCall(request).first == "query") {
+          ++lookups;  // no store has the code drawn
+          respond(morv::channels::codec::encodeResult(
+              morv::channels::Json{{"documents", morv::channels::Json::array()}}));
+          return;
+        }
+        requests << request;
+        const morv::channels::Json added{{"id", "store0000000000000001"},
+                                         {"path", "stores/store0000000000000001"}};
+        if (requests.size() == 1) {
+          held = [respond = std::move(respond), added](const QByteArray&) {
+            respond(morv::channels::codec::encodeResult(added));
+          };
+        } else {
+          respond(morv::channels::codec::encodeResult(added));
+        }
+      });
+
+  // Enter in a field that is empty after trimming gives the message, without the busy layer.
+  QTest::keyClicks(QApplication::focusWidget(), "  Ekimae ");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClicks(QApplication::focusWidget(), "   ");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(snackText(), QStringLiteral("店舗名と店長名を入力してください。"));
+  EXPECT_TRUE(requests.isEmpty());
+  EXPECT_EQ(lookups, 0);
+
+  QTest::keyClicks(QApplication::focusWidget(), "Yamada ");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return static_cast<bool>(held); }));
+  auto* busy = page()->findChild<morv::toolkit::BusyLayer*>();
+  EXPECT_TRUE(busy->isBusy());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requests.size(), 1) << "a second Enter under the busy layer would register twice";
+  EXPECT_EQ(lookups, 1);
+  EXPECT_TRUE(requests[0].contains("\"Ekimae\"")) << requests[0].toStdString();
+
+  held({});
+  ASSERT_TRUE(waitUntil([&] { return currentPage<morv::HomePage>() != nullptr; }));
+  EXPECT_EQ(stored("user_name"), QStringLiteral("Yamada"));
+}
+
+// Registration looks each drawn code up as joining does and draws again while a store has it.
+class StoreCodeDrawTest : public OnboardingPageTest {
+ protected:
+  void TearDown() override {
+    morv::setStoreCodeSourceForTesting({});
+    OnboardingPageTest::TearDown();
+  }
+  // Stores already registered, one per code.
+  static void seed(const QStringList& codes) {
+    morv::cloud::LocalDocumentStore store(
+        morv::cloud::LocalDocumentStore::defaultPath().toStdString());
+    for (const QString& code : codes) {
+      store.add("stores", {{"name", "既存店"}, {"code", code.toStdString()}});
+    }
+  }
+  // The codes that registration will draw, in order; counts the draws.
+  void drawInTurn(QStringList codes) {
+    morv::setStoreCodeSourceForTesting([this, codes] { return codes.at(draws++ % codes.size()); });
+  }
+  int draws = 0;
+};
+
+TEST_F(StoreCodeDrawTest, ACodeThatIsTakenIsDrawnAgain) {
+  seed({"MRV-AAAA", "MRV-BBBB"});
+  drawInTurn({"MRV-AAAA", "MRV-BBBB", "MRV-CCCC"});
+  startApp();
+  EXPECT_EQ(registerStore(QStringLiteral("駅前店"), QStringLiteral("山田")),
+            QStringLiteral("MRV-CCCC"));
+  EXPECT_EQ(draws, 3);
+  EXPECT_EQ(stored("store_code"), QStringLiteral("MRV-CCCC"));
+  for (const char* code : {"MRV-AAAA", "MRV-BBBB", "MRV-CCCC"}) {
+    EXPECT_EQ(cloudDocuments("stores", "code", code).size(), 1u) << code;
+  }
+}
+
+TEST_F(StoreCodeDrawTest, EveryDrawTakenIsAClearFailureThatWritesNothing) {
+  seed({"MRV-AAAA"});
+  drawInTurn({"MRV-AAAA"});
+  startApp();
+  type("店舗名", "駅前店");
+  type("名前", "山田");
+  press(kRegister);
+  ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
+  EXPECT_EQ(snackText(),
+            QStringLiteral("店舗登録に失敗しました: "
+                           "使われていない店舗コードが見つかりませんでした（5 回試しました）"));
+  EXPECT_EQ(draws, morv::kStoreCodeDraws);
+  EXPECT_EQ(cloudDocuments("stores", "code", "MRV-AAAA").size(), 1u) << "no second store";
+  EXPECT_FALSE(stored("store_id"));
+  ASSERT_NE(page(), nullptr);
+  EXPECT_FALSE(page()->findChild<morv::toolkit::BusyLayer*>()->isBusy());
 }
 
 TEST(StoreCode, EightCharactersFromTheAlphabet) {

@@ -1,6 +1,7 @@
-# The reading screens: summary, history (with its list model, delegate and pull-to-refresh) and
-# the bar chart. Included by app/CMakeLists.txt after its list of screen sources.
+# The reading screens: summary, history (with its list model, delegate and pull-to-refresh), the
+# bar chart, and the notice they show when the records can't be read. Included by app/CMakeLists.txt after its list of screen sources.
 list(APPEND MORV_SCREEN_SOURCES
+  pages/read_failure.cpp pages/read_failure.h
   pages/summary_page.cpp pages/summary_page.h
   pages/history_page.cpp pages/history_page.h
   pages/history_list.cpp pages/history_list.h

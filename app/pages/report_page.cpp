@@ -1,16 +1,16 @@
 #include "pages/report_page.h"
 
 #include "pages/printing_client.h"
+#include "pages/read_failure.h"
 #include "pages/report_pdf.h"
-#include "services/record_store.h"
 
 #include "toolkit/button.h"
 #include "toolkit/progress_spinner.h"
+#include "toolkit/scroll_view.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -63,6 +63,7 @@ class ReportPage::ReportPageState {
   ReportPage& page_;
   std::vector<CheckinRecord> _records;
   QLabel* count_ = nullptr;
+  ReadFailureNotice* notice_ = nullptr;
   toolkit::ProgressSpinner* building_ = nullptr;
   int buildsUnderWay_ = 0;
   bool loadStarted_ = false;
@@ -93,6 +94,11 @@ void ReportPage::ReportPageState::build() {
   count_ = new QLabel;
   count_->setObjectName(QStringLiteral("recordCount"));
   column->addWidget(count_);
+  // In place of the count when the records can't be read: "0 件" would say there are none.
+  notice_ = new ReadFailureNotice;
+  notice_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  notice_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(notice_);
   // A long report is laid out off the UI thread; meanwhile the screen shows that it is working.
   building_ = new toolkit::ProgressSpinner;
   building_->setObjectName(QStringLiteral("reportBuilding"));
@@ -101,10 +107,7 @@ void ReportPage::ReportPageState::build() {
   column->addWidget(building_, 0, Qt::AlignHCenter);
   column->addStretch();
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
+  auto* scroll = new toolkit::ScrollView(list);
   page_.setBody(scroll);
   refresh();
 }
@@ -117,12 +120,17 @@ void ReportPage::ReportPageState::refresh() {
 
 QCoro::Task<void> ReportPage::ReportPageState::_load() {
   QPointer<ReportPage> page(&page_);
-  std::vector<CheckinRecord> records = co_await RecordStore::all();
+  RecordsRead read = co_await readStoredRecords();
   // The state goes with the screen: a screen that was closed has nothing left to fill.
   if (!page) {
     co_return;
   }
-  _records = std::move(records);
+  if (read.failure) {
+    count_->hide();
+    notice_->showFailure(*read.failure);
+    co_return;
+  }
+  _records = std::move(read.records);
   refresh();
 }
 

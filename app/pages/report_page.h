@@ -2,7 +2,8 @@
 // preview and printing, and the number of records stored on this machine.
 //
 // The records are read once, when the screen is first shown; the count keeps that number for as
-// long as the screen stays open. Each button press builds its own report and its own print request,
+// long as the screen stays open; records that can't be read are said so, with the failure's text,
+// in place of the count. Each button press builds its own report and its own print request,
 // which runs to its end even when the screen is closed meanwhile. Changes no stored data.
 #pragma once
 

@@ -161,6 +161,24 @@ TEST_F(ReportPageTest, ShowsItsTitleButtonsAndCountZeroWithoutRecords) {
       << count(page).toStdString();
 }
 
+// A list that can't be read is not "0 件": the screen says why, with the error's text, in place of
+// the count, and removes nothing.
+TEST_F(ReportPageTest, AListThatCannotBeReadIsSaidSoInPlaceOfTheCount) {
+  morv::Preferences* preferences = runTask(morv::Preferences::instance());
+  runTask(preferences->setString(QString::fromLatin1(morv::RecordStore::kRecordsKey),
+                                 QStringLiteral("{not json")));
+  morv::ReportPage* page = open();
+  auto* notice = page->findChild<QLabel*>(QStringLiteral("readFailure"));
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return notice->isVisible(); }));
+  EXPECT_TRUE(notice->text().startsWith(
+      QStringLiteral("記録を読み込めませんでした: record list is not JSON")))
+      << notice->text().toStdString();
+  EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("recordCount"))->isVisible());
+  EXPECT_EQ(preferences->getString(QString::fromLatin1(morv::RecordStore::kRecordsKey)),
+            QStringLiteral("{not json"));
+}
+
 TEST_F(ReportPageTest, CountIsWhatWasReadAtOpeningAndStaysAfterAReport) {
   store(12);
   morv::ReportPage* page = open();

@@ -1,23 +1,21 @@
 #include "pages/summary_page.h"
 
+#include "pages/read_failure.h"
 #include "pages/score_items.h"
-#include "services/record_store.h"
 #include "utils/fixed_decimal.h"
 
 #include "toolkit/button.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_spinner.h"
+#include "toolkit/scroll_view.h"
 #include "toolkit/theme.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace morv {
 
@@ -107,19 +105,30 @@ void SummaryPage::build() {
 
 QCoro::Task<void> SummaryPage::read(int generation) {
   QPointer<SummaryPage> self(this);
-  std::vector<CheckinRecord> records;
-  try {
-    records = co_await RecordStore::all();
-  } catch (const std::exception&) {
-    // A list that can't be read is shown as no records, without a message.
-    records.clear();
-  }
+  RecordsRead read = co_await readStoredRecords();
   if (!self || generation != self->generation_) {
     co_return;
   }
-  self->showRecords(records);
+  if (read.failure) {
+    self->showFailure(*read.failure);
+    co_return;
+  }
+  self->showRecords(read.records);
   // Freeing a long list takes a while; let the averages be painted first.
-  QTimer::singleShot(0, qApp, [doomed = std::move(records)] {});
+  QTimer::singleShot(0, qApp, [doomed = std::move(read.records)] {});
+}
+
+void SummaryPage::showFailure(const QString& text) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  // No average bar: records that can't be read have no average, not 0.0.
+  auto* notice = new ReadFailureNotice;
+  notice->showFailure(text);
+  column->addWidget(notice, 1);
+  column->addWidget(backButtonBox());
+  setBody(body);
 }
 
 void SummaryPage::showRecords(const std::vector<CheckinRecord>& records) {
@@ -141,12 +150,16 @@ void SummaryPage::showRecords(const std::vector<CheckinRecord>& records) {
     column->addWidget(rows(averages), 1);
   }
   column->addWidget(_avgBar(overall));
+  column->addWidget(backButtonBox());
+  setBody(body);
+}
+
+QWidget* SummaryPage::backButtonBox() {
   auto* buttonBox = new QWidget;
   auto* buttonRow = new QVBoxLayout(buttonBox);
   buttonRow->setContentsMargins(16, 12, 16, 16);
   buttonRow->addWidget(_backButton());
-  column->addWidget(buttonBox);
-  setBody(body);
+  return buttonBox;
 }
 
 QWidget* SummaryPage::rows(const ScoreMap& averages) {
@@ -179,10 +192,7 @@ QWidget* SummaryPage::rows(const ScoreMap& averages) {
   }
   column->addStretch(1);
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(list);
+  auto* scroll = new toolkit::ScrollView(list);
   return scroll;
 }
 

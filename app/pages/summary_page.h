@@ -1,5 +1,6 @@
 // The summary: the average score of each of the ten items over every record stored on this
-// machine, and the mean of those averages. Reads the records when first shown; writes nothing.
+// machine, and the mean of those averages. Reads the records when first shown; writes nothing. A
+// list that can't be read is said so, with the failure's text, not shown as no records.
 //
 // Built without arguments by the route table and owned by the navigator. A read that completes
 // after the screen was closed, or after a newer read was started, touches nothing.
@@ -36,10 +37,13 @@ class SummaryPage : public toolkit::Page {
   void build();
   QCoro::Task<void> read(int generation);
   void showRecords(const std::vector<CheckinRecord>& records);
+  // In place of the records: why they can't be read, and the back button.
+  void showFailure(const QString& text);
 
   QWidget* rows(const ScoreMap& averages);
   QWidget* _avgBar(double value);
   QWidget* _backButton();
+  QWidget* backButtonBox();
 
   int generation_ = 0;
   bool shownOnce_ = false;

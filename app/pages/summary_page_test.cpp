@@ -145,30 +145,47 @@ TEST_F(SummaryPageTest, AveragesEveryItemOverAllRecordsInTableOrder) {
   }
 }
 
-TEST_F(SummaryPageTest, ShowsTheEmptyStateForNoRecordsAndForAListThatCannotBeRead) {
+TEST_F(SummaryPageTest, ShowsTheEmptyStateForNoRecords) {
+  SummaryPage* page = open();
+  EXPECT_EQ(waitForBar(page), QStringLiteral("0.0"));
+  QLabel* empty = page->findChild<QLabel*>(QStringLiteral("summaryEmpty"));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_EQ(empty->text(), QStringLiteral("まだセルフチェックの記録がありません。"));
+  EXPECT_TRUE(rows(page).empty());
+  EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("readFailure")), nullptr);
+  EXPECT_NE(page->findChild<QPushButton*>(QStringLiteral("summaryBack")), nullptr);
+  EXPECT_FALSE(app_->snackBars()->isShowing());
+}
+
+// A list that can't be read is not "no records": the screen says why, and shows no average.
+TEST_F(SummaryPageTest, AListThatCannotBeReadIsSaidSoWithTheErrorsText) {
   struct Case {
     const char* name;
-    const char* stored;  // nullptr: nothing stored
-  } cases[] = {{"no records", nullptr},
-               {"not JSON", "[{\"createdAt\":"},
-               {"not a list", "{\"createdAt\":\"2025-03-07T18:05:00.000\"}"}};
+    const char* stored;
+    const char* error;
+  } cases[] = {{"not JSON", "[{\"createdAt\":", "record list is not JSON"},
+               {"not a list", "{\"createdAt\":\"2025-03-07T18:05:00.000\"}",
+                "record list must be an array"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    runTask(RecordStore::clear());
-    if (c.stored != nullptr) {
-      morv::Preferences* preferences = runTask(morv::Preferences::instance());
-      runTask(preferences->setString(QString::fromLatin1(RecordStore::kRecordsKey),
-                                     QString::fromUtf8(c.stored)));
-    }
+    morv::Preferences* preferences = runTask(morv::Preferences::instance());
+    runTask(preferences->setString(QString::fromLatin1(RecordStore::kRecordsKey),
+                                   QString::fromUtf8(c.stored)));
     SummaryPage* page = open();
-    EXPECT_EQ(waitForBar(page), QStringLiteral("0.0"));
-    QLabel* empty = page->findChild<QLabel*>(QStringLiteral("summaryEmpty"));
-    ASSERT_NE(empty, nullptr);
-    EXPECT_TRUE(empty->isVisible());
-    EXPECT_EQ(empty->text(), QStringLiteral("まだセルフチェックの記録がありません。"));
+    ASSERT_TRUE(waitUntil([&] { return valueOf(page, "readFailure") != nullptr; }));
+    QLabel* notice = valueOf(page, "readFailure");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("記録を読み込めませんでした: ") +
+                                          QString::fromUtf8(c.error)))
+        << notice->text().toStdString();
+    EXPECT_EQ(valueOf(page, "summaryEmpty"), nullptr);
+    EXPECT_EQ(valueOf(page, "summaryAverageValue"), nullptr);
     EXPECT_TRUE(rows(page).empty());
     EXPECT_NE(page->findChild<QPushButton*>(QStringLiteral("summaryBack")), nullptr);
-    EXPECT_FALSE(app_->snackBars()->isShowing());
+    EXPECT_EQ(preferences->getString(QString::fromLatin1(RecordStore::kRecordsKey)),
+              QString::fromUtf8(c.stored))
+        << "nothing is removed";
   }
 }
 

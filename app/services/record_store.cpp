@@ -2,7 +2,6 @@
 
 #include "preferences/preferences.h"
 
-
 namespace morv {
 
 const char RecordStore::kRecordsKey[] = "morv_records_v1";
@@ -16,14 +15,27 @@ QCoro::Task<std::vector<CheckinRecord>> RecordStore::all() {
   co_return CheckinRecord::decodeList(*text);
 }
 
+namespace {
+
+// The stored list with `record` put first. The list is read, and must be a valid list, exactly as
+// all() reads it; prependToList spares re-encoding the records already stored in their written
+// form.
+std::optional<QString> withNewest(const CheckinRecord& record,
+                                  const std::optional<QString>& stored) {
+  return !stored || stored->isEmpty() ? CheckinRecord::encodeList({record})
+                                      : CheckinRecord::prependToList(record, *stored);
+}
+
+}  // namespace
+
 QCoro::Task<void> RecordStore::add(CheckinRecord record) {
   Preferences* prefs = co_await Preferences::instance();
-  // The stored list is read, and must be a valid list, exactly as all() reads it; prependToList
-  // then spares re-encoding the records that are already stored in their written form.
-  const std::optional<QString> stored = prefs->getString(QString::fromLatin1(kRecordsKey));
-  const QString text = !stored || stored->isEmpty() ? CheckinRecord::encodeList({record})
-                                                    : CheckinRecord::prependToList(record, *stored);
-  co_await prefs->setString(QString::fromLatin1(kRecordsKey), text);
+  // Read and written under the file's lock: a record that another instance on this profile saved
+  // meanwhile stays in the list.
+  Preferences::Change change = [&record](const std::optional<QString>& stored) {
+    return withNewest(record, stored);
+  };
+  co_await prefs->update(QString::fromLatin1(kRecordsKey), std::move(change));
 }
 
 QCoro::Task<void> RecordStore::clear() {

@@ -3,7 +3,8 @@
 //
 // Stateless: each call opens the preferences itself and reads or writes the whole list; nothing is
 // cached. Calls run on the UI thread; overlapping add() calls would lose a record, so callers keep
-// saves from overlapping.
+// saves from overlapping. Other instances of the application on the same profile may add at the
+// same time: each add is applied to the list as it is on disk, under the file's lock.
 #pragma once
 
 #include "models/checkin_record.h"
@@ -27,7 +28,8 @@ class RecordStore {
   static QCoro::Task<std::vector<CheckinRecord>> all();
 
   // Stores `record` as the newest. Reads the list first, so a corrupt stored list fails here
-  // before anything is written; a write that can't be made throws PreferencesError.
+  // before anything is written; a write that can't be made throws PreferencesError with the
+  // system's reason ("No space left on device"), and the stored list stays as it was.
   static QCoro::Task<void> add(CheckinRecord record);
 
   // Removes every stored record, without reading them.

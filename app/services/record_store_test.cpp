@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <functional>
@@ -157,6 +159,93 @@ TEST_F(RecordStoreTest, FailedWriteReachesTheCallerAndChangesNothing) {
 
   Preferences::resetForTesting();
   EXPECT_EQ(all(), std::vector<CheckinRecord>{record(1)});
+}
+
+// Another instance of the application on this profile.
+class Peer {
+ public:
+  explicit Peer(const QStringList& arguments) {
+    process_.start(QStringLiteral(MORV_RECORD_STORE_PEER), arguments);
+  }
+  // Waits for the end; the lines it printed (the tags of the records whose add returned).
+  QStringList finish() {
+    if (process_.state() != QProcess::NotRunning) {
+      EXPECT_TRUE(process_.waitForFinished(60000));
+    }
+    EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process_.exitCode(), 0) << process_.readAllStandardError().toStdString();
+    return QString::fromUtf8(process_.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  }
+  // Also takes note of an end, which no event loop may have seen yet.
+  bool running() {
+    return process_.state() != QProcess::NotRunning && !process_.waitForFinished(0);
+  }
+
+ private:
+  QProcess process_;
+};
+
+QStringList storedTags() {
+  QStringList tags;
+  for (const CheckinRecord& r : all()) {
+    tags += r.tags();
+  }
+  return tags;
+}
+
+TEST_F(RecordStoreTest, InstancesSavingAtOnceLoseNoAcknowledgedRecord) {
+  // This instance has read the list before the others start, and keeps saving while they do.
+  const auto mine = [](int i) {
+    return CheckinRecord(DateTime::now(), ScoreMap{{QStringLiteral("attitude"), 1.0}},
+                         {QStringLiteral("here-%1").arg(i)});
+  };
+  add(mine(0));
+  QStringList acknowledged{QStringLiteral("here-0")};
+  Peer first({QStringLiteral("add"), QStringLiteral("60"), QStringLiteral("first")});
+  Peer second({QStringLiteral("add"), QStringLiteral("60"), QStringLiteral("second")});
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 1; (first.running() || second.running()) && clock.elapsed() < 60000; ++i) {
+    add(mine(i));
+    acknowledged += QStringLiteral("here-%1").arg(i);
+  }
+  const QStringList fromFirst = first.finish();
+  const QStringList fromSecond = second.finish();
+  EXPECT_EQ(fromFirst.size(), 60);
+  EXPECT_EQ(fromSecond.size(), 60);
+  acknowledged += fromFirst + fromSecond;
+
+  const QStringList stored = storedTags();
+  EXPECT_EQ(stored.size(), acknowledged.size());
+  for (const QString& tag : acknowledged) {
+    EXPECT_EQ(stored.count(tag), 1) << tag.toStdString() << " was acknowledged";
+  }
+  // Each instance's records stay newest first.
+  for (const QString& prefix : {QStringLiteral("first-"), QStringLiteral("second-")}) {
+    EXPECT_LT(stored.indexOf(prefix + QStringLiteral("1")),
+              stored.indexOf(prefix + QStringLiteral("0")))
+        << prefix.toStdString();
+  }
+}
+
+TEST_F(RecordStoreTest, ReadsSeeWhatAnotherInstanceSaved) {
+  add(record(1));
+  EXPECT_EQ(all().size(), 1u);
+  EXPECT_EQ(Peer({QStringLiteral("add"), QStringLiteral("2"), QStringLiteral("peer")}).finish(),
+            (QStringList{"peer-0", "peer-1"}));
+  EXPECT_EQ(storedTags(), (QStringList{"peer-1", "peer-0", QStringLiteral("レジ1")}));
+}
+
+TEST_F(RecordStoreTest, AnAddKeepsTheSessionThatAnotherInstanceSaved) {
+  add(record(1));
+  Peer({QStringLiteral("session"), QStringLiteral("MRV-AB12"), QStringLiteral("store-1"),
+        QStringLiteral("花子"), QStringLiteral("crew")})
+      .finish();
+  add(record(2));
+  Preferences::resetForTesting();
+  EXPECT_EQ(prefs().getString(QStringLiteral("store_id")), QStringLiteral("store-1"));
+  EXPECT_EQ(prefs().getString(QStringLiteral("user_role")), QStringLiteral("crew"));
+  EXPECT_EQ(all(), (std::vector<CheckinRecord>{record(2), record(1)}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "preferences/preferences.h"
 
 #include <utility>
+#include <vector>
 
 namespace morv {
 namespace {
@@ -29,10 +30,14 @@ QCoro::Task<void> StoreSession::load() {
 QCoro::Task<void> StoreSession::save(QString storeCode, QString storeId, QString userName,
                                      QString userRole) {
   Preferences* prefs = co_await Preferences::instance();
-  co_await prefs->setString(kStoreIdKey, storeId);
-  co_await prefs->setString(kStoreCodeKey, storeCode);
-  co_await prefs->setString(kUserNameKey, userName);
-  co_await prefs->setString(kUserRoleKey, userRole);
+  // One replace of the file: a failure leaves no half-written session (a new store id with the
+  // old role, say).
+  std::vector<std::pair<QString, QString>> entries;
+  entries.emplace_back(kStoreIdKey, storeId);
+  entries.emplace_back(kStoreCodeKey, storeCode);
+  entries.emplace_back(kUserNameKey, userName);
+  entries.emplace_back(kUserRoleKey, userRole);
+  co_await prefs->setStrings(std::move(entries));
   storeId_ = std::move(storeId);
   userName_ = std::move(userName);
   userRole_ = std::move(userRole);

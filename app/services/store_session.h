@@ -24,10 +24,9 @@ class StoreSession {
   // PreferencesTypeError when one of the four values isn't a text; the fields are unchanged then.
   QCoro::Task<void> load();
 
-  // Writes "store_id", "store_code", "user_name" and "user_role", in this order and each finished
-  // before the next, then sets the fields. A write that throws ends the save there: the keys
-  // written before hold the new values, the later ones their old values, and the fields are
-  // unchanged. The session must outlive the returned task.
+  // Writes "store_id", "store_code", "user_name" and "user_role" in one replace of the file, then
+  // sets the fields. When the write throws, all four keys and the fields keep their old values.
+  // The session must outlive the returned task.
   QCoro::Task<void> save(QString storeCode, QString storeId, QString userName, QString userRole);
 
   // True when the store id is present and not empty.

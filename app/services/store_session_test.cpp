@@ -106,12 +106,16 @@ TEST_F(StoreSessionTest, SaveAsCrewShowsAtOnceAndAtTheNextStart) {
   EXPECT_TRUE(next.hasStore);
 }
 
-TEST_F(StoreSessionTest, SaveWhoseSecondWriteFailsEndsThere) {
+TEST_F(StoreSessionTest, SaveThatCannotBeWrittenLeavesAllFourKeysAsTheyWere) {
   struct Case {
     const char* name;
     bool earlierSetup;  // whether the machine had saved a session before
+    bool diskFails;     // else the user name is a text the file can't hold
   };
-  const Case cases[] = {{"first setup", false}, {"over an earlier setup", true}};
+  const Case cases[] = {{"first setup, disk fails", false, true},
+                        {"over an earlier setup, disk fails", true, true},
+                        {"first setup, unstorable name", false, false},
+                        {"over an earlier setup, unstorable name", true, false}};
   for (const Case& c : cases) {
     morv::testing::resetProfile();
     const Text oldStoreId = c.earlierSetup ? Text(QStringLiteral("old-store")) : Text();
@@ -126,25 +130,28 @@ TEST_F(StoreSessionTest, SaveWhoseSecondWriteFailsEndsThere) {
     StoreSession session;
     runTask(session.load());
     int writes = 0;
-    Preferences::setBeforeReplaceHookForTesting([&writes](const QString&) {
-      if (++writes == 2) {
+    Preferences::setBeforeReplaceHookForTesting([&writes, &c](const QString&) {
+      ++writes;
+      if (c.diskFails) {
         throw morv::PreferencesError("disk full");
       }
     });
-    EXPECT_THROW(runTask(session.save(QStringLiteral("MRV-NEW2"), QStringLiteral("new-store"),
-                                      QStringLiteral("花子"), QStringLiteral("crew"))),
+    const QString name =
+        c.diskFails ? QStringLiteral("花子") : QStringLiteral("花") + QChar(0xd800);
+    EXPECT_THROW(runTask(session.save(QStringLiteral("MRV-NEW2"), QStringLiteral("new-store"), name,
+                                      QStringLiteral("crew"))),
                  morv::PreferencesError)
         << c.name;
-    EXPECT_EQ(writes, 2) << c.name << ": no write after the failing one";
+    EXPECT_EQ(writes, c.diskFails ? 1 : 0) << c.name << ": the four keys are one write";
     EXPECT_EQ(session.storeId(), oldStoreId) << c.name;
     EXPECT_EQ(session.userName(), oldName) << c.name;
     EXPECT_EQ(session.userRole(), oldRole) << c.name;
 
     const Loaded next = loadAtNextStart();
-    EXPECT_EQ(next.storeId, QStringLiteral("new-store")) << c.name;
+    EXPECT_EQ(next.storeId, oldStoreId) << c.name;
     EXPECT_EQ(next.userName, oldName) << c.name;
     EXPECT_EQ(next.userRole, oldRole) << c.name;
-    EXPECT_TRUE(next.hasStore) << c.name;
+    EXPECT_EQ(next.hasStore, c.earlierSetup) << c.name;
     EXPECT_EQ(prefs().getString(QStringLiteral("store_code")), oldCode) << c.name;
   }
 }

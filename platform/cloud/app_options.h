@@ -2,7 +2,9 @@
 // them from its settings file, never from code.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace morv::cloud {
 
@@ -16,6 +18,12 @@ struct AppOptions {
   std::string measurementId;
   friend bool operator==(const AppOptions&, const AppOptions&) = default;
 };
+
+// Why `projectId` can't be the id of a Cloud Firestore project, or nothing when it can be. Google's
+// rule: 6 to 30 characters, lower-case ASCII letters, digits and hyphens, starting with a letter
+// and not ending with a hyphen. The id goes into request headers and resource names, where
+// anything else is refused by the service or, for control characters, aborts the RPC library.
+std::optional<std::string> projectIdProblem(std::string_view projectId);
 
 // The name under which the default app is kept.
 inline constexpr const char* kDefaultAppName = "[DEFAULT]";

@@ -4,9 +4,13 @@
 #include "lazy_library.h"
 #include "local_store_module.h"
 
+#include <atomic>
+
 namespace morv::cloud {
 
 namespace {
+
+std::atomic<std::chrono::milliseconds::rep> deadlineMs{kDefaultCallDeadline.count()};
 
 std::unique_ptr<DocumentBackend> loadLocalStore(const std::string& path) {
   static engine::LazyLibrary library(MORV_LOCAL_STORE_MODULE_FILE);
@@ -27,11 +31,21 @@ std::unique_ptr<DocumentBackend> loadLocalStore(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<DocumentBackend> makeBackend(const AppOptions& options,
-                                             const std::string& localStorePath) {
+                                             const std::string& localStorePath,
+                                             std::chrono::milliseconds callDeadline) {
   if (options.projectId.empty()) {
+    // Its calls are bounded by the wait for a busy file; nothing else keeps them.
     return loadLocalStore(localStorePath);
   }
-  return loadFirestoreBackend(options);
+  return loadFirestoreBackend(options, callDeadline);
+}
+
+std::chrono::milliseconds callDeadline() {
+  return std::chrono::milliseconds(deadlineMs.load());
+}
+
+void setCallDeadline(std::chrono::milliseconds deadline) {
+  deadlineMs = deadline.count();
 }
 
 }  // namespace morv::cloud

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace morv::cloud {
@@ -74,7 +75,17 @@ AppOptions loadCloudOptions(const QString& path) {
       optionsError(path, "holds the option \"" + member.key() + "\" that is not a text");
     }
   }
-  return protocol::decodeOptions(json);
+  AppOptions options = protocol::decodeOptions(json);
+  // An empty id means no project: the embedded local store serves.
+  if (!options.projectId.empty()) {
+    if (std::optional<std::string> problem = projectIdProblem(options.projectId)) {
+      optionsError(path,
+                   "holds the option \"projectId\" that no Cloud Firestore project can "
+                   "have: it " +
+                       *problem);
+    }
+  }
+  return options;
 }
 
 AppOptions loadCloudOptions() {

@@ -22,7 +22,8 @@ QString cloudOptionsPath();
 // member left out is empty. A missing file gives all seven empty: no cloud project is configured.
 // Throws CloudError("invalid-argument") naming the file when it can't be read, isn't a JSON
 // object, holds a member that isn't a text, or a member of another name (a misspelt key would
-// otherwise silently leave the machine without its project).
+// otherwise silently leave the machine without its project), and naming the key as well when
+// projectId is neither empty nor an id that a project can have (see projectIdProblem).
 AppOptions loadCloudOptions(const QString& path);
 AppOptions loadCloudOptions();
 

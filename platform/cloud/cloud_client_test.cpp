@@ -10,6 +10,8 @@
 #include "local_document_store.h"
 #include "local_store_module.h"
 #include "testing/raw_sqlite_connection.h"
+#include "testing/silent_http2_server.h"
+#include "value_codec.h"
 
 #include "app_bindings.h"
 #include "coro_test.h"
@@ -27,11 +29,15 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 using morv::cloud::testing::RawConnection;
+using morv::cloud::testing::SilentHttp2Server;
 
 using morv::cloud::AppOptions;
 using morv::cloud::Array;
@@ -309,6 +315,113 @@ TEST_F(CloudClient, DestroyingTheEngineMidCallEndsCleanly) {
   EXPECT_EQ(direct.queryEqual("stores", "code", "MRV-DONE", 10).size(), 1u);
   EXPECT_EQ(direct.queryEqual("stores", "code", "MRV-FLIGHT", 10).size(), 0u);
   EXPECT_EQ(direct.queryEqual("stores", "code", "MRV-QUEUED", 10).size(), 0u);
+}
+
+// A cloud project whose server takes the connection and never answers a call.
+class SilentCloud : public CloudClient {
+ protected:
+  void SetUp() override {
+    setenv("FIRESTORE_EMULATOR_HOST", silent_.host().c_str(), 1);
+    CloudClient::SetUp();
+  }
+  void TearDown() override {
+    CloudClient::TearDown();
+    morv::cloud::setCallDeadline(morv::cloud::kDefaultCallDeadline);
+    unsetenv("FIRESTORE_EMULATOR_HOST");
+  }
+
+  static AppOptions silentProject() {
+    AppOptions options = localOptions();
+    options.projectId = "morv-silent-test";
+    return options;
+  }
+  static Fields store(const char* code) {
+    Fields fields;
+    fields.emplace_back("code", code);
+    return fields;
+  }
+  // An add on the app `app` straight over the plug-in's channel: the client itself reaches the
+  // default app only.
+  static QCoro::Task<morv::cloud::Json> addOn(std::string app, Fields fields) {
+    morv::cloud::Json args = morv::cloud::Json::object();
+    args["app"] = std::move(app);
+    args["collection"] = "stores";
+    args["fields"] = morv::cloud::encodeFields(fields);
+    morv::channels::MethodChannel channel(AppBindings::instance().messenger(),
+                                          morv::cloud::protocol::kFirestoreChannel);
+    co_return co_await channel.invoke(morv::cloud::protocol::kAdd, std::move(args));
+  }
+
+  SilentHttp2Server silent_;
+};
+
+TEST_F(SilentCloud, StuckCallsHoldUpNoOtherAndFailAtTheirDeadline) {
+  morv::cloud::setCallDeadline(std::chrono::seconds(5));
+  runTask(CloudApp::initializeDefault(silentProject()));
+  CloudAppRegistry::create("local", localOptions());
+  const auto stores = Firestore::instance().collection("stores");
+
+  std::vector<std::string> ended;
+  std::vector<CloudError> failures;
+  auto stuck = [&](bool query) -> QCoro::Task<void> {
+    try {
+      if (query) {
+        co_await stores.where("code", "MRV-SLNT").limit(1).get();
+      } else {
+        co_await stores.add(store("MRV-SLNT"));
+      }
+    } catch (const CloudError& error) {
+      failures.push_back(error);
+    }
+    ended.push_back(query ? "stuck query" : "stuck add");
+  };
+  auto local = [&]() -> QCoro::Task<void> {
+    co_await addOn("local", store("MRV-LOCL"));
+    ended.push_back("local add");
+  };
+  auto stuckAdd = stuck(false);
+  auto stuckQuery = stuck(true);
+  ASSERT_TRUE(waitUntil([&] { return silent_.callsReceived() == 2; }))
+      << "the second call on the silent server waits for the first";
+  auto working = local();
+  ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }, 4000));
+  EXPECT_EQ(ended.front(), "local add") << "a call on a working backend waits for no stuck one";
+  EXPECT_EQ(LocalDocumentStore(localStorePath()).queryEqual("stores", "code", "MRV-LOCL", 1).size(),
+            1u);
+
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 3; }, 15000)) << "no deadline ended them";
+  for (const CloudError& error : failures) {
+    EXPECT_EQ(error.code(), "deadline-exceeded") << error.what();
+    EXPECT_EQ(
+        std::string(error.what()).rfind("[cloud_firestore/deadline-exceeded] DEADLINE_EXCEEDED", 0),
+        0u)
+        << error.what();
+  }
+  EXPECT_EQ(failures.size(), 2u);
+}
+
+TEST_F(SilentCloud, ClosingWhileCallsWaitForTheSilentServerEndsAtOnce) {
+  runTask(CloudApp::initializeDefault(silentProject()));  // the default deadline, a minute
+  const auto stores = Firestore::instance().collection("stores");
+  int completed = 0;
+  auto call = [&](const char* code) -> QCoro::Task<void> {
+    try {
+      co_await stores.add(store(code));
+    } catch (const std::exception&) {
+    }
+    ++completed;
+  };
+  auto first = call("MRV-ONE1");
+  auto second = call("MRV-TWO2");
+  ASSERT_TRUE(waitUntil([&] { return silent_.callsReceived() == 2; }));
+
+  const auto start = std::chrono::steady_clock::now();
+  AppBindings::detach();
+  engine_.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4))
+      << "closing waited for the calls in flight";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(completed, 0) << "no answer comes from an engine that is gone";
 }
 
 TEST(CloudBackendChoice, NoProjectMeansTheLocalStoreAndAProjectNever) {

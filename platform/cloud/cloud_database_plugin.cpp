@@ -2,10 +2,12 @@
 // "morv/cloud_firestore" for the apps of the cloud core.
 //
 // One plug-in per engine, made at registration and ended by the engine's destruction call-back.
-// Calls are decoded on the UI thread and run one after another on the plug-in's own worker
-// thread, which keeps one backend per app; answers go back to the UI thread through the engine's
-// task runner. At the end the backends cancel what is in flight, calls not yet started are
-// dropped, and the worker is joined before the engine's messenger goes away.
+// Calls are decoded on the UI thread and run on the plug-in's own worker threads, each call on a
+// worker of its own, so that a call whose server never answers (until its deadline) holds up no
+// other; workers are started as calls need them, up to kMaxWorkers, and kept for later calls. One
+// backend is kept per app; answers go back to the UI thread through the engine's task runner. At
+// the end the backends cancel what is in flight, calls not yet started are dropped, and the
+// workers are joined before the engine's messenger goes away.
 
 #include "backend_factory.h"
 #include "channels.h"
@@ -24,8 +26,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace morv::cloud {
 namespace {
@@ -34,11 +38,14 @@ using internal::PluginReply;
 
 class CloudDatabasePlugin {
  public:
+  // More calls at once than this wait for a worker to come free: calls are started by the user,
+  // and each ends by its deadline.
+  static constexpr size_t kMaxWorkers = 16;
+
   explicit CloudDatabasePlugin(MorvRegistrarRef registrar)
       : registrar_(registrar),
         messenger_(MorvRegistrarGetMessenger(registrar)),
-        localStorePath_(LocalDocumentStore::defaultPath().toStdString()),
-        worker_([this] { runWorker(); }) {
+        localStorePath_(LocalDocumentStore::defaultPath().toStdString()) {
     MorvMessengerSetMessageHandler(messenger_, protocol::kFirestoreChannel,
                                    &CloudDatabasePlugin::onMessage, this);
   }
@@ -47,28 +54,37 @@ class CloudDatabasePlugin {
   CloudDatabasePlugin(const CloudDatabasePlugin&) = delete;
   CloudDatabasePlugin& operator=(const CloudDatabasePlugin&) = delete;
 
-  // UI thread. The order matters: no new call may start, the one in flight is cancelled, and only
-  // once the worker has stopped are the answers it left (and the backends) released.
+  // UI thread. The order matters: no new call may start, the ones in flight are cancelled, and
+  // only once every worker has stopped are the answers they left (and the backends) released.
   void shutDown() {
-    if (!worker_.joinable()) {
-      return;
-    }
-    MorvMessengerSetMessageHandler(messenger_, protocol::kFirestoreChannel, nullptr, nullptr);
+    std::vector<std::thread> workers;
     std::deque<Job> dropped;
     {
       std::lock_guard lock(mutex_);
+      if (stopping_) {
+        return;
+      }
       stopping_ = true;
       dropped.swap(jobs_);
+      workers.swap(workers_);
     }
+    MorvMessengerSetMessageHandler(messenger_, protocol::kFirestoreChannel, nullptr, nullptr);
     {
       std::lock_guard lock(backendsMutex_);
       closing_ = true;
       for (auto& [name, backend] : backends_) {
         backend.backend->cancelPending();
       }
+      for (const std::weak_ptr<DocumentBackend>& replaced : replaced_) {
+        if (std::shared_ptr<DocumentBackend> backend = replaced.lock()) {
+          backend->cancelPending();
+        }
+      }
     }
     wake_.notify_all();
-    worker_.join();
+    for (std::thread& worker : workers) {
+      worker.join();
+    }
     dropped.clear();
     deliverFinished();
     backends_.clear();
@@ -91,7 +107,8 @@ class CloudDatabasePlugin {
 
   struct AppBackend {
     AppOptions options;
-    std::unique_ptr<DocumentBackend> backend;
+    // Shared with the calls that run on it: a backend replaced meanwhile lives until they end.
+    std::shared_ptr<DocumentBackend> backend;
   };
 
   static void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message,
@@ -118,12 +135,32 @@ class CloudDatabasePlugin {
       return;
     }
     job->reply = std::move(reply);
+    std::optional<std::string> noThread;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) {
         return;  // the reply goes out as "cancelled"
       }
-      jobs_.push_back(std::move(*job));
+      // Every waiting call has an idle worker of its own, or a new one.
+      if (jobs_.size() + 1 > idleWorkers_ && workers_.size() < kMaxWorkers) {
+        try {
+          workers_.emplace_back([this] { runWorker(); });
+        } catch (const std::system_error& error) {
+          // Nothing may be thrown back to the engine. Without any worker the call would wait for
+          // ever; otherwise a busy worker takes it when it is free.
+          if (workers_.empty()) {
+            noThread = error.what();
+          }
+        }
+      }
+      if (!noThread) {
+        jobs_.push_back(std::move(*job));
+      }
+    }
+    if (noThread) {
+      job->reply.send(channels::codec::encodeError("resource-exhausted",
+                                                   "no thread for the call: " + *noThread));
+      return;
     }
     wake_.notify_one();
   }
@@ -172,7 +209,9 @@ class CloudDatabasePlugin {
       std::optional<Job> job;
       {
         std::unique_lock lock(mutex_);
+        ++idleWorkers_;
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        --idleWorkers_;
         if (stopping_) {
           return;
         }
@@ -181,8 +220,8 @@ class CloudDatabasePlugin {
       }
       QByteArray answer;
       try {
-        answer =
-            channels::codec::encodeResult(job->operation(backendFor(job->appName, job->options)));
+        const std::shared_ptr<DocumentBackend> backend = backendFor(job->appName, job->options);
+        answer = channels::codec::encodeResult(job->operation(*backend));
       } catch (const std::exception& error) {
         answer = internal::errorReply(error);
       } catch (...) {
@@ -205,18 +244,23 @@ class CloudDatabasePlugin {
 
   // Worker thread. A backend is made on the first call for its app (again when the app's options
   // changed) and kept; making one does no I/O, so it is registered before it can block.
-  DocumentBackend& backendFor(const std::string& appName, const AppOptions& options) {
+  std::shared_ptr<DocumentBackend> backendFor(const std::string& appName,
+                                              const AppOptions& options) {
     std::lock_guard lock(backendsMutex_);
     AppBackend& slot = backends_[appName];
     if (!slot.backend || !(slot.options == options)) {
-      slot.backend.reset();
-      slot.backend = makeBackend(options, localStorePath_);
+      if (slot.backend) {
+        // Calls may still run on it; shutDown() must reach them too.
+        std::erase_if(replaced_, [](const auto& backend) { return backend.expired(); });
+        replaced_.push_back(slot.backend);
+      }
+      slot.backend = makeBackend(options, localStorePath_, callDeadline());
       slot.options = options;
       if (closing_) {
         slot.backend->cancelPending();
       }
     }
-    return *slot.backend;
+    return slot.backend;
   }
 
   static void deliverFinishedOf(void* registrar);
@@ -240,18 +284,19 @@ class CloudDatabasePlugin {
   MorvMessengerRef messenger_;
   std::string localStorePath_;
 
-  std::mutex mutex_;  // guards the queues and flags below
+  std::mutex mutex_;  // guards the queues, the workers and the flags below
   std::condition_variable wake_;
   std::deque<Job> jobs_;
   std::deque<Finished> finished_;
+  std::vector<std::thread> workers_;
+  size_t idleWorkers_ = 0;
   bool stopping_ = false;
   bool deliveryPosted_ = false;
 
-  std::mutex backendsMutex_;  // guards backends_ and closing_ against shutDown()
+  std::mutex backendsMutex_;  // guards backends_, replaced_ and closing_ against shutDown()
   std::map<std::string, AppBackend> backends_;
+  std::vector<std::weak_ptr<DocumentBackend>> replaced_;
   bool closing_ = false;
-
-  std::thread worker_;  // last: it starts once everything above exists
 };
 
 // The plug-ins by registrar; one owner, on the UI thread.

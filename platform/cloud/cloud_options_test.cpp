@@ -2,6 +2,7 @@
 #include "document_backend.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QFile>
 #include <QStandardPaths>
@@ -27,14 +28,14 @@ TEST(CloudOptions, MissingFileMeansNoProject) {
 TEST(CloudOptions, TheSevenOptionsAreReadAndMissingOnesAreEmpty) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("cloud_options.json"));
-  write(path, R"({"apiKey":"k","appId":"1:2:web:3","messagingSenderId":"2","projectId":"p",
+  write(path, R"({"apiKey":"k","appId":"1:2:web:3","messagingSenderId":"2","projectId":"proj-p",
                   "authDomain":"p.example","storageBucket":"p.bucket","measurementId":"G-9"})");
   EXPECT_EQ(loadCloudOptions(path),
-            (AppOptions{"k", "1:2:web:3", "2", "p", "p.example", "p.bucket", "G-9"}));
+            (AppOptions{"k", "1:2:web:3", "2", "proj-p", "p.example", "p.bucket", "G-9"}));
 
-  write(path, R"({"projectId":"only"})");
+  write(path, R"({"projectId":"only-project"})");
   AppOptions expected;
-  expected.projectId = "only";
+  expected.projectId = "only-project";
   EXPECT_EQ(loadCloudOptions(path), expected);
 }
 
@@ -63,6 +64,56 @@ TEST(CloudOptions, AFileThatCantBeTrustedIsAnErrorNamingIt) {
     } catch (const CloudError& error) {
       EXPECT_NE(std::string(error.what()).find(path.toStdString()), std::string::npos)
           << error.what();
+    }
+  }
+}
+
+// The id goes into request headers and resource names; what no project can have stops the start
+// with the file and the key named, before any call is made.
+TEST(CloudOptions, AProjectIdNoProjectCanHaveIsAnErrorNamingTheFileAndTheKey) {
+  struct Case {
+    const char* id;
+    bool valid;
+  } cases[] = {
+      {"morvane-prod", true},
+      {"abcdef", true},
+      {"a23456789012345678901234567890", true},  // 30
+      {"store-2-tokyo", true},
+      {"abcde", false},                            // 5
+      {"a234567890123456789012345678901", false},  // 31
+      {"Morvane-prod", false},
+      {"1morvane", false},
+      {"-morvane", false},
+      {"morvane-", false},
+      {"morvane prod", false},
+      {" morvane", false},
+      {"morvane\r\n", false},
+      {"morvane\nx-evil: 1", false},
+      {"morva\tne", false},
+      {"morvan\u00e9", false},
+      {"\u30e2\u30eb\u30f4\u30a1\u30fc\u30cc", false},
+      {"morvane/prod", false},
+      {"morvane/../x", false},
+      {"..morvane", false},
+      {"morvane.prod", false},
+      {"morvane_prod", false},
+      {"example.com:morvane", false},
+  };
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("cloud_options.json"));
+  for (const Case& c : cases) {
+    const nlohmann::json file = {{"apiKey", "k"}, {"projectId", c.id}};
+    write(path, QByteArray::fromStdString(file.dump()));
+    try {
+      const AppOptions options = loadCloudOptions(path);
+      EXPECT_TRUE(c.valid) << "accepted " << c.id;
+      EXPECT_EQ(options.projectId, c.id);
+    } catch (const CloudError& error) {
+      EXPECT_FALSE(c.valid) << "refused " << c.id << ": " << error.what();
+      const std::string text = error.what();
+      EXPECT_EQ(error.code(), "invalid-argument");
+      EXPECT_NE(text.find(path.toStdString()), std::string::npos) << text;
+      EXPECT_NE(text.find("\"projectId\""), std::string::npos) << text;
     }
   }
 }

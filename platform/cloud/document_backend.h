@@ -1,10 +1,11 @@
 // Where the host's cloud database plug-in keeps documents: the embedded local store, or Cloud
-// Firestore itself. Calls block; the plug-in makes them on its worker thread, one at a time per
-// backend unless the backend says otherwise.
+// Firestore itself. Calls block; the plug-in makes them on its worker threads, so a backend takes
+// calls from several threads at once.
 #pragma once
 
 #include "value.h"
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ class CloudError : public std::runtime_error {
  private:
   std::string code_;
 };
+
+// How long a call to Cloud Firestore may take before it fails with "deadline-exceeded", unless
+// the plug-in is told otherwise: Google's own clients give a commit 60 s. Our one query reads at
+// most one document, so it gets no longer than that.
+inline constexpr std::chrono::milliseconds kDefaultCallDeadline = std::chrono::seconds(60);
 
 class DocumentBackend {
  public:

@@ -1,50 +1,23 @@
-#include "firestore_loader.h"
-
-#include "firestore/firestore_module.h"
+#include "internal/firestore_module_loader.h"
 
 #include <dlfcn.h>
 
-#include <mutex>
+namespace morv::cloud::internal {
 
-namespace morv::cloud {
-
-namespace {
-
-MorvCreateFirestoreBackendFunction loadEntry() {
-  static std::once_flag once;
-  static MorvCreateFirestoreBackendFunction entry = nullptr;
-  static std::string failure;
-  std::call_once(once, [] {
-    // Found beside the program (its run path); the library stays loaded for the rest of the run.
-    void* module = dlopen(MORV_FIRESTORE_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-      const char* reason = dlerror();
-      failure = reason != nullptr ? reason : "unknown reason";
-      return;
-    }
-    entry = reinterpret_cast<MorvCreateFirestoreBackendFunction>(
-        dlsym(module, MORV_FIRESTORE_MODULE_ENTRY));
-    if (entry == nullptr) {
-      failure = std::string(MORV_FIRESTORE_MODULE_FILE) + " has no " + MORV_FIRESTORE_MODULE_ENTRY;
-    }
-  });
-  if (entry == nullptr) {
-    throw CloudError("unimplemented", "the Cloud Firestore backend can't be loaded: " + failure);
+FirestoreModuleEntry openFirestoreModule() {
+  // Found beside the program through its run path.
+  void* module = dlopen(MORV_FIRESTORE_MODULE_FILE, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const char* reason = dlerror();
+    return {nullptr, reason != nullptr ? reason : "unknown reason"};
   }
-  return entry;
+  auto create = reinterpret_cast<MorvCreateFirestoreBackendFunction>(
+      dlsym(module, MORV_FIRESTORE_MODULE_ENTRY));
+  if (create == nullptr) {
+    return {nullptr,
+            std::string(MORV_FIRESTORE_MODULE_FILE) + " has no " + MORV_FIRESTORE_MODULE_ENTRY};
+  }
+  return {create, {}};
 }
 
-}  // namespace
-
-std::unique_ptr<DocumentBackend> loadFirestoreBackend(const AppOptions& options) {
-  MorvCreateFirestoreBackendFunction create = loadEntry();
-  char code[64] = {};
-  char message[1024] = {};
-  void* backend = create(&options, code, sizeof code, message, sizeof message);
-  if (backend == nullptr) {
-    throw CloudError(code, message);
-  }
-  return std::unique_ptr<DocumentBackend>(static_cast<DocumentBackend*>(backend));
-}
-
-}  // namespace morv::cloud
+}  // namespace morv::cloud::internal

@@ -1,8 +1,8 @@
 #include "local_document_store.h"
 
+#include "files/private_files.h"
 #include "value_codec.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -298,13 +298,25 @@ int LocalDocumentStore::onBusy(void* self, int attempts) {
 
 Connection& LocalDocumentStore::open() {
   if (connection_) {
-    return *connection_;
+    int moved = 0;
+    if (sqlite3_file_control(connection_->db(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) !=
+            SQLITE_OK ||
+        moved == 0) {
+      return *connection_;
+    }
+    // The file was deleted or replaced while open: the old one would take no more writes ("readonly
+    // database") and keep serving what is gone. Work on the file at the path again.
+    std::lock_guard lock(connectionMutex_);
+    connection_.reset();
   }
   const QString file = QString::fromStdString(path_);
-  const QString folder = QFileInfo(file).absolutePath();
-  if (!QDir().mkpath(folder)) {
-    throw CloudError("unavailable", "the local document store \"" + path_ +
-                                        "\" can't be opened: its folder can't be created");
+  // Made for the owner only; SQLite gives its journal the mode of the database file.
+  try {
+    files::makePrivateFolder(QFileInfo(file).absolutePath());
+    files::createPrivateFile(file);
+  } catch (const files::FileError& e) {
+    throw CloudError("unavailable",
+                     "the local document store \"" + path_ + "\" can't be opened: " + e.reason());
   }
   sqlite3* db = nullptr;
   const int result =
@@ -342,6 +354,7 @@ Connection& LocalDocumentStore::open() {
 }
 
 Document LocalDocumentStore::add(const std::string& collectionPath, const Fields& fields) {
+  const std::lock_guard serial(callMutex_);
   if (cancelled_) {
     throw CloudError("cancelled", "the local document store \"" + path_ + "\" is closing");
   }
@@ -401,6 +414,7 @@ Document LocalDocumentStore::add(const std::string& collectionPath, const Fields
 std::vector<Document> LocalDocumentStore::queryEqual(const std::string& collectionPath,
                                                      const std::string& field, const Value& value,
                                                      int limit) {
+  const std::lock_guard serial(callMutex_);
   if (cancelled_) {
     throw CloudError("cancelled", "the local document store \"" + path_ + "\" is closing");
   }

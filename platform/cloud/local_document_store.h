@@ -2,9 +2,11 @@
 // configured: one SQLite file, shared by every process (every profile) that opens it.
 //
 // The file is opened on the first call, so a store can be made on one thread and used on
-// another; a failed open is tried again by the next call. Calls are made on one thread at a time;
-// cancelPending() may come from any thread. Every write is one transaction; a busy file is waited
-// for (up to the busy timeout) so that two processes can write to it in turn.
+// another; a failed open is tried again by the next call, and a file that was deleted or replaced
+// while open is opened (or created) again by the next call. Calls may come from several threads:
+// they take turns on the one connection. cancelPending() may come from any thread. Every write is
+// one transaction; a busy file is waited for (up to the busy timeout) so that two processes can
+// write to it in turn.
 #pragma once
 
 #include "document_backend.h"
@@ -61,6 +63,7 @@ class LocalDocumentStore final : public DocumentBackend {
   std::string path_;
   std::chrono::milliseconds busyTimeout_;
   std::atomic<bool> cancelled_{false};
+  std::mutex callMutex_;        // one call at a time on the connection
   std::mutex connectionMutex_;  // guards connection_ against cancelPending() from another thread
   std::unique_ptr<internal::LocalStoreConnection> connection_;
 };

@@ -1,4 +1,5 @@
 #include "local_document_store.h"
+#include "file_limits.h"
 #include "testing/raw_sqlite_connection.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <stdexcept>
 
@@ -105,6 +107,24 @@ TEST(LocalDocumentStore, AddGivesThePathAndIdOfTheNewDocument) {
   const Document user = store.add("stores/" + store1.id + "/users", {{"name", "山田"}});
   EXPECT_EQ(user.path, "stores/" + store1.id + "/users/" + user.id);
   EXPECT_NE(user.id, store1.id);
+}
+
+TEST(LocalDocumentStore, FolderAndFileAreForTheOwnerOnlyWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}}) {
+    SCOPED_TRACE(mask);
+    StoreFile file;
+    const QString folder = file.folder() + QStringLiteral("/Morvane");
+    const std::string path = (folder + QStringLiteral("/cloud_local.sqlite3")).toStdString();
+    const morv::testing::ScopedUmask umask(mask);
+    LocalDocumentStore store(path);
+    store.add("stores", {{"code", "MRV-AB12"}});
+    EXPECT_EQ(morv::testing::permissionsOf(folder), 0700);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+      EXPECT_EQ(morv::testing::permissionsOf(folder + QLatin1Char('/') + name), 0600)
+          << name.toStdString();
+    }
+    EXPECT_EQ(morv::testing::permissionsOf(QString::fromStdString(path)), 0600);
+  }
 }
 
 TEST(LocalDocumentStore, FieldsComeBackInTheirOrderWithTheirKinds) {
@@ -304,6 +324,41 @@ TEST(LocalDocumentStore, ReadOnlyFileRefusesWritesButServesReads) {
   const auto found = store.queryEqual("stores", "code", "MRV-RO00", 1);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].id, id);
+}
+
+// The file taken away while the program runs: the next call works on the file at the path again,
+// created anew, instead of failing as read-only for the rest of the run.
+TEST(LocalDocumentStore, FileTakenAwayWhileOpenIsOpenedAgainByTheNextCall) {
+  struct Case {
+    const char* name;
+    std::function<void(const StoreFile&)> takeAway;
+  } cases[] = {
+      {"file deleted",
+       [](const StoreFile& f) { ASSERT_TRUE(QFile::remove(QString::fromStdString(f.path()))); }},
+      {"file moved away",
+       [](const StoreFile& f) {
+         ASSERT_TRUE(QFile::rename(QString::fromStdString(f.path()), f.folder() + "/moved"));
+       }},
+      {"folder deleted",
+       [](const StoreFile& f) { ASSERT_TRUE(QDir(f.folder()).removeRecursively()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreFile file;
+    LocalDocumentStore store(file.path());
+    store.add("stores", {{"code", "MRV-GONE"}});
+    c.takeAway(file);
+
+    const Document added = store.add("stores", {{"code", "MRV-BACK"}});
+    const auto found = store.queryEqual("stores", "code", "MRV-BACK", 1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].id, added.id);
+    EXPECT_TRUE(store.queryEqual("stores", "code", "MRV-GONE", 1).empty())
+        << "reads come from the file at the path, not from the one taken away";
+    // The document is in the file at the path, for every other connection too.
+    LocalDocumentStore other(file.path());
+    EXPECT_EQ(other.queryEqual("stores", "code", "MRV-BACK", 1).size(), 1u);
+  }
 }
 
 TEST(LocalDocumentStore, UnusableFileGivesACloudErrorWithSqlitesMessage) {

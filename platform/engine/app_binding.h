@@ -13,6 +13,14 @@
 extern "C" {
 #endif
 
+/* Marks the module's two entries, MorvAppBind and MorvAppMain, which the engine looks up by name.
+ */
+#if defined(_WIN32)
+#define MORV_APP_EXPORT __declspec(dllexport)
+#else
+#define MORV_APP_EXPORT __attribute__((visibility("default")))
+#endif
+
 typedef void (*MorvAppMessageHandler)(const char* channel, const uint8_t* message,
                                       size_t message_size, MorvResponseHandle* response,
                                       void* user_data);

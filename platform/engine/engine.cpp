@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QStackedLayout>
@@ -82,14 +83,41 @@ void bindingSendResponse(void*, MorvResponseHandle* response, const uint8_t* dat
   owned->respond(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 }
 
-// The view: one stacked layout that holds the module's root, filling the view.
+// The view: one stacked layout that holds the module's root, filling the view. Like a child window
+// of the host, it is no stop of Tab: handed the focus (as the host does on activation), it passes
+// it on to the control inside that had it last, else to the root.
+class EngineView final : public QWidget {
+ public:
+  EngineView() {
+    setObjectName(QStringLiteral("MorvEngineView"));
+    setFocusPolicy(Qt::NoFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now != nullptr && now != this && isAncestorOf(now)) {
+        lastFocus_ = now;
+      }
+    });
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    QWidget* target = lastFocus_ && lastFocus_->isVisible() && lastFocus_->isEnabled()
+                          ? lastFocus_.data()
+                          : static_cast<QStackedLayout*>(layout())->currentWidget();
+    if (target != nullptr) {
+      target->setFocus(event->reason());
+    }
+  }
+
+ private:
+  QPointer<QWidget> lastFocus_;
+};
+
 std::unique_ptr<QWidget> makeView(int width, int height) {
-  auto view = std::make_unique<QWidget>();
-  view->setObjectName(QStringLiteral("MorvEngineView"));
+  auto view = std::make_unique<EngineView>();
   auto* layout = new QStackedLayout(view.get());
   layout->setContentsMargins(0, 0, 0, 0);
   view->resize(width, height);
-  view->setFocusPolicy(Qt::StrongFocus);
   return view;
 }
 

@@ -4,12 +4,11 @@
 
 #include "engine.h"
 #include "font_preparation.h"
+#include "monitor_dpi.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStringList>
 
 #include <cstdio>
@@ -50,12 +49,7 @@ QString resolveAgainstProgram(const char* path) {
 extern "C" {
 
 uint32_t MorvGetDpiForMonitor(void* monitor) {
-  QScreen* screen =
-      monitor != nullptr ? static_cast<QScreen*>(monitor) : QGuiApplication::primaryScreen();
-  if (screen == nullptr) {
-    return 96;
-  }
-  return static_cast<uint32_t>(qRound(screen->logicalDotsPerInch() * screen->devicePixelRatio()));
+  return morv::engine::monitorDpi(monitor);
 }
 
 void MorvEngineResyncOutputStreams(void) {

@@ -48,7 +48,8 @@ typedef struct {
   int32_t setting_b;
 } MorvEngineProject;
 
-/* The DPI of a monitor (on Linux a QScreen*); 96 means a scale of 1. NULL gives the primary's. */
+/* The DPI of a monitor: on Windows an HMONITOR, on Linux a QScreen*. 96 means a scale of 1 and is
+ * also the answer when the system can't say. NULL gives the primary's. */
 MORV_ENGINE_EXPORT uint32_t MorvGetDpiForMonitor(void* monitor);
 
 /* Re-synchronises the engine's own output streams with the process's stdout and stderr. */

@@ -1,13 +1,12 @@
 #include "preferences/preferences.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -155,20 +154,11 @@ void serialize(const Preferences::Values& values, QByteArray& out) {
   out += '}';
 }
 
-Preferences::Values readFile(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) {
-    return {};
-  }
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw PreferencesError("could not read preferences file " + quoted(path) + ": " +
-                           file.errorString().toStdString());
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    throw PreferencesError("could not read preferences file " + quoted(path) + ": " +
-                           file.errorString().toStdString());
-  }
+// How long a write waits for another process of the profile to finish its own write, which takes
+// a read and a write of the file: well under a second even for a list of 100,000 records.
+constexpr std::chrono::seconds kLockTimeout{10};
+
+Preferences::Values parse(const QByteArray& bytes, const QString& path) {
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
@@ -191,25 +181,15 @@ Preferences::Values readFile(const QString& path) {
   return values;
 }
 
-}  // namespace
-
-Preferences::Preferences(ConstructionKey, QString filePath, Values values)
-    : filePath_(std::move(filePath)), values_(std::move(values)) {}
-
-QCoro::Task<Preferences*> Preferences::instance() {
-  std::unique_ptr<Preferences>& instance = sharedInstance();
-  if (!instance) {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
-    Values values = readFile(path);
-    instance = std::make_unique<Preferences>(ConstructionKey{}, std::move(path), std::move(values));
-  }
-  co_return instance.get();
+PreferencesError writeError(const QString& path, const files::FileError& cause) {
+  return PreferencesError("could not write preferences file " + quoted(path) + ": " +
+                          cause.reason());
 }
 
-std::optional<QString> Preferences::getString(const QString& key) const {
-  const auto it = values_.find(key);
-  if (it == values_.end()) {
+// The text under `key`; throws PreferencesTypeError when the value there isn't a text.
+std::optional<QString> textIn(const Preferences::Values& values, const QString& key) {
+  const auto it = values.find(key);
+  if (it == values.end()) {
     return std::nullopt;
   }
   if (const QString* text = std::get_if<QString>(&it->second)) {
@@ -219,66 +199,116 @@ std::optional<QString> Preferences::getString(const QString& key) const {
                              std::get<nlohmann::json>(it->second).type_name() + ", not a text");
 }
 
+// The values in `path` with the version read; none (and no version) when there is no file.
+std::pair<Preferences::Values, files::FileVersion> readValues(const QString& path) {
+  std::optional<files::FileContents> contents;
+  try {
+    contents = files::readFile(path);
+  } catch (const files::FileError& e) {
+    throw PreferencesError("could not read preferences file " + quoted(path) + ": " + e.reason());
+  }
+  if (!contents) {
+    return {};
+  }
+  return {parse(contents->bytes, path), std::move(contents->version)};
+}
+
+}  // namespace
+
+Preferences::Preferences(ConstructionKey, QString filePath, Values values,
+                         files::FileVersion version)
+    : filePath_(std::move(filePath)), values_(std::move(values)), version_(std::move(version)) {}
+
+QCoro::Task<Preferences*> Preferences::instance() {
+  std::unique_ptr<Preferences>& instance = sharedInstance();
+  if (!instance) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QString path = QDir(folder).filePath(QString::fromLatin1(kFileName));
+    auto [values, version] = readValues(path);
+    instance = std::make_unique<Preferences>(ConstructionKey{}, std::move(path), std::move(values),
+                                             std::move(version));
+  } else {
+    instance->refresh();
+  }
+  co_return instance.get();
+}
+
+void Preferences::refresh() {
+  if (version_.isCurrent(filePath_)) {
+    return;
+  }
+  auto [values, version] = readValues(filePath_);
+  values_ = std::move(values);
+  version_ = std::move(version);
+}
+
+std::optional<QString> Preferences::getString(const QString& key) const {
+  return textIn(values_, key);
+}
+
 QCoro::Task<void> Preferences::setString(QString key, QString value) {
-  commitChange(key, std::move(value));
+  commit([&](Values& values) { values.insert_or_assign(key, value); });
+  co_return;
+}
+
+QCoro::Task<void> Preferences::setStrings(std::vector<std::pair<QString, QString>> entries) {
+  commit([&](Values& values) {
+    for (const auto& [key, value] : entries) {
+      values.insert_or_assign(key, value);
+    }
+  });
   co_return;
 }
 
 QCoro::Task<void> Preferences::remove(QString key) {
-  commitChange(key, std::nullopt);
+  commit([&](Values& values) { values.erase(key); });
   co_return;
 }
 
-void Preferences::commitChange(const QString& key, std::optional<QString> newValue) {
-  // Change the values in place and put the old value back if the file can't be written.
-  std::optional<Value> oldValue;
-  if (const auto it = values_.find(key); it != values_.end()) {
-    oldValue = std::move(it->second);
-    values_.erase(it);
-  }
-  if (newValue) {
-    values_.emplace(key, std::move(*newValue));
-  }
-  try {
-    writeFile();
-  } catch (...) {
-    values_.erase(key);
-    if (oldValue) {
-      values_.emplace(key, std::move(*oldValue));
+QCoro::Task<void> Preferences::update(QString key, Change change) {
+  commit([&](Values& values) {
+    std::optional<QString> next = change(textIn(values, key));
+    if (next) {
+      values.insert_or_assign(key, std::move(*next));
+    } else {
+      values.erase(key);
     }
-    throw;
-  }
+  });
+  co_return;
 }
 
-void Preferences::writeFile() const {
-  const auto fail = [this](const QString& reason) {
-    throw PreferencesError("could not write preferences file " + quoted(filePath_) + ": " +
-                           reason.toStdString());
-  };
-  QByteArray& text = writeBuffer_;
+void Preferences::commit(const std::function<void(Values&)>& apply) {
+  const QString folder = QFileInfo(filePath_).absolutePath();
+  std::optional<files::FileLock> lock;
   try {
-    serialize(values_, text);
+    files::makePrivateFolder(folder);
+    lock.emplace(filePath_ + QStringLiteral(".lock"), kLockTimeout);
+  } catch (const files::FileError& e) {
+    throw writeError(filePath_, e);
+  }
+  // What another process wrote since this one last looked is what the change applies to.
+  refresh();
+  Values values = values_;
+  apply(values);
+  writeFile(values);
+  values_ = std::move(values);
+}
+
+void Preferences::writeFile(const Values& values) {
+  try {
+    serialize(values, writeBuffer_);
   } catch (const UnpairedSurrogate&) {
     throw PreferencesError("cannot store a preference text that holds an unpaired surrogate");
   }
-  const QString folder = QFileInfo(filePath_).absolutePath();
-  if (!QDir().mkpath(folder)) {
-    fail(QStringLiteral("cannot create the folder ") + folder);
-  }
-  QSaveFile file(filePath_);
-  if (!file.open(QIODevice::WriteOnly)) {
-    fail(file.errorString());
-  }
-  if (file.write(text) != text.size()) {
-    fail(file.errorString());
-  }
-  if (const auto& hook = beforeReplaceHook()) {
-    hook(filePath_);
-  }
-  // commit() flushes, syncs and renames; until it succeeds the old file is untouched, and a
-  // QSaveFile that is destroyed without a commit removes its temporary file.
-  if (!file.commit()) {
-    fail(file.errorString());
+  const std::function<void()> beforeRename = [this] {
+    if (const auto& hook = beforeReplaceHook()) {
+      hook(filePath_);
+    }
+  };
+  try {
+    version_ = files::replaceFile(filePath_, writeBuffer_, beforeRename);
+  } catch (const files::FileError& e) {
+    throw writeError(filePath_, e);
   }
 }
 

@@ -2,11 +2,14 @@
 // "shared_preferences.json", in the application-data folder (QStandardPaths::AppDataLocation, named
 // by the organisation and application names that the host sets).
 //
-// One process-wide instance, loaded from the file on the first open of a run and owned by this
-// module; use it on the UI thread only. Reads are served from memory and see every write at once.
-// Every write or removal replaces the whole file atomically (a temporary file, then a rename), so a
-// crash or a full disk mid-write leaves the previous file whole; a write that can't be made throws
-// and leaves the values as they were, so what is read keeps matching what is on disk.
+// One process-wide instance, owned by this module; use it on the UI thread only. Reads are served
+// from memory; each open reads the file again when another process has changed it since. Every
+// write or removal locks the file against the other processes of the profile, reads it again if
+// one of them has changed it, applies the change to what is there and replaces the whole file
+// durably (a new file for the owner only, synced, renamed into place, the folder synced), so that
+// two instances never drop each other's values, and a crash or a full disk mid-write leaves the
+// previous file whole. A write that can't be made throws with the system's reason and leaves the
+// values as they were, so what is read keeps matching what is on disk.
 #pragma once
 
 #include <QByteArray>
@@ -15,11 +18,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "files/private_files.h"
+
 #include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace morv {
 
@@ -47,14 +54,15 @@ class Preferences {
   using Values = std::map<QString, Value>;
 
   // Only instance() makes one.
-  Preferences(ConstructionKey, QString filePath, Values values);
+  Preferences(ConstructionKey, QString filePath, Values values, files::FileVersion version);
   Preferences(const Preferences&) = delete;
   Preferences& operator=(const Preferences&) = delete;
 
   // Opens the store: the first call in a run reads the whole file (absent means no values); later
-  // calls return the same instance. Throws PreferencesError when the file exists but can't be read
-  // or isn't a JSON object; nothing is kept then, so the next call tries again. The pointer stays
-  // valid for the rest of the run (until resetForTesting).
+  // calls return the same instance, read again when another process has replaced or changed the
+  // file since it was last read or written here. Throws PreferencesError when the file exists but
+  // can't be read or isn't a JSON object; the values are unchanged then, so the next call tries
+  // again. The pointer stays valid for the rest of the run (until resetForTesting).
   static QCoro::Task<Preferences*> instance();
 
   // The text under `key`, or nothing when the key isn't stored. Throws PreferencesTypeError when
@@ -66,8 +74,20 @@ class Preferences {
   // surrogate (which UTF-8 can't carry); the stored values are unchanged then.
   QCoro::Task<void> setString(QString key, QString value);
 
+  // Stores every entry, in one replace of the file: afterwards either all of them are stored or,
+  // when it throws as setString does, none is.
+  QCoro::Task<void> setStrings(std::vector<std::pair<QString, QString>> entries);
+
   // Removes `key` (nothing happens when it isn't stored) and writes the file. Throws as setString.
   QCoro::Task<void> remove(QString key);
+
+  // Replaces the text under `key` with what `change` makes of it (given nothing when the key isn't
+  // stored; returning nothing removes it). The file stays locked against other processes from the
+  // read to the write, so a change that one of them made meanwhile is the one that `change` sees.
+  // Throws PreferencesTypeError when the stored value isn't a text, what `change` throws, or as
+  // setString; nothing is written then.
+  using Change = std::function<std::optional<QString>(const std::optional<QString>& current)>;
+  QCoro::Task<void> update(QString key, Change change);
 
   // Where the values are kept.
   const QString& filePath() const { return filePath_; }
@@ -82,18 +102,22 @@ class Preferences {
   static void setBeforeReplaceHookForTesting(std::function<void(const QString& filePath)> hook);
 
  private:
-  // Writes the values as the whole file; throws PreferencesError when it can't.
-  void writeFile() const;
+  // Reads the file again when it isn't the version last read or written here.
+  void refresh();
 
-  // Sets (or, given nothing, removes) `key` and writes the file; undoes the change when the write
-  // fails.
-  void commitChange(const QString& key, std::optional<QString> newValue);
+  // Under the file's lock and on what is there: `apply` changes a copy of the values, which is
+  // written as the whole file and then kept. Nothing changes when either step throws.
+  void commit(const std::function<void(Values&)>& apply);
+
+  // Writes `values` as the whole file; throws PreferencesError when it can't.
+  void writeFile(const Values& values);
 
   QString filePath_;
   Values values_;
+  files::FileVersion version_;  // of the file that values_ matches
   // The bytes of the last write, kept for the room they hold: a new buffer of megabytes on every
   // save would cost more in fresh memory pages than writing the file does.
-  mutable QByteArray writeBuffer_;
+  QByteArray writeBuffer_;
 };
 
 }  // namespace morv

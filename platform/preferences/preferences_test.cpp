@@ -1,6 +1,7 @@
 #include "preferences/preferences.h"
 
 #include "coro_test.h"
+#include "file_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,11 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,6 +42,17 @@ void writeDisk(const QByteArray& bytes) {
   QFile file(filePath());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Puts `bytes` in place of the file in one rename, as another instance of the program does.
+void replaceDisk(const QByteArray& bytes) {
+  const QString aside = filePath() + QStringLiteral(".theirs");
+  QFile file(aside);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+  file.close();
+  ASSERT_EQ(
+      ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(filePath()).constData()), 0);
 }
 
 Preferences& open() {
@@ -119,12 +135,119 @@ TEST_F(PreferencesTest, EveryCharacterAtEveryPlaceSurvivesTheFile) {
   }
 }
 
-TEST_F(PreferencesTest, TheFileIsReadOnlyOnceARun) {
+TEST_F(PreferencesTest, AChangeByAnotherProgramIsReadAtTheNextOpen) {
   writeDisk(R"({"k":"on disk at open"})");
   Preferences& prefs = open();
+  // Changed in place, then replaced by a rename as another instance does: each is seen at the
+  // next open, and reads in between keep what was open.
   writeDisk(R"({"k":"changed later"})");
-  EXPECT_EQ(open().getString(QStringLiteral("k")), QStringLiteral("on disk at open"));
+  EXPECT_EQ(prefs.getString(QStringLiteral("k")), QStringLiteral("on disk at open"));
+  EXPECT_EQ(open().getString(QStringLiteral("k")), QStringLiteral("changed later"));
+  replaceDisk(R"({"k":"replaced"})");
+  EXPECT_EQ(open().getString(QStringLiteral("k")), QStringLiteral("replaced"));
+  ASSERT_TRUE(QFile::remove(filePath()));
+  EXPECT_EQ(open().getString(QStringLiteral("k")), std::nullopt);
   EXPECT_EQ(&open(), &prefs);
+}
+
+TEST_F(PreferencesTest, AWriteKeepsWhatAnotherProgramWroteMeanwhile) {
+  Preferences& prefs = open();
+  runTask(prefs.setString(QStringLiteral("mine"), QStringLiteral("1")));
+  replaceDisk(R"({"mine":"1","theirs":"a","list":"[x]"})");
+  // No open in between: the write itself reads the file again before it changes it.
+  runTask(prefs.setString(QStringLiteral("mine"), QStringLiteral("2")));
+  replaceDisk(R"({"mine":"2","theirs":"a","list":"[y,x]"})");
+  std::optional<QString> seen;
+  runTask(prefs.update(QStringLiteral("list"), [&seen](const std::optional<QString>& current) {
+    seen = current;
+    return std::optional<QString>(QStringLiteral("[z,") + current->mid(1));
+  }));
+  EXPECT_EQ(seen, QStringLiteral("[y,x]"));
+  EXPECT_EQ(readDisk(), R"({"list":"[z,y,x]","mine":"2","theirs":"a"})");
+}
+
+TEST_F(PreferencesTest, AFileThatAnotherProgramLeftCorruptIsNeverWrittenOver) {
+  Preferences& prefs = open();
+  runTask(prefs.setString(QStringLiteral("k"), QStringLiteral("v")));
+  replaceDisk("{\"k\":\"half written");
+  EXPECT_THROW(runTask(prefs.setString(QStringLiteral("k"), QStringLiteral("w"))),
+               PreferencesError);
+  EXPECT_EQ(readDisk(), "{\"k\":\"half written");
+  EXPECT_EQ(prefs.getString(QStringLiteral("k")), QStringLiteral("v"));
+}
+
+TEST_F(PreferencesTest, AWriteWaitsWhileAnotherProcessHoldsTheLock) {
+  Preferences& prefs = open();
+  runTask(prefs.setString(QStringLiteral("k"), QStringLiteral("first")));
+  auto holder = std::make_unique<morv::files::FileLock>(filePath() + QStringLiteral(".lock"),
+                                                        std::chrono::seconds(1));
+  std::thread release([&holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    holder.reset();
+  });
+  const auto before = std::chrono::steady_clock::now();
+  runTask(prefs.setString(QStringLiteral("k"), QStringLiteral("second")));
+  const auto waited = std::chrono::steady_clock::now() - before;
+  release.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_EQ(readDisk(), R"({"k":"second"})");
+}
+
+TEST_F(PreferencesTest, FullDiskFailsTheWriteWithItsReasonAndKeepsTheFileByteForByte) {
+  Preferences& prefs = open();
+  runTask(prefs.setString(QStringLiteral("k"), QString(3000, QLatin1Char('o'))));
+  const QByteArray before = readDisk();
+  {
+    const morv::testing::ScopedFileSizeLimit limit(static_cast<rlim_t>(before.size()));
+    try {
+      runTask(prefs.setString(QStringLiteral("k"), QString(6000, QLatin1Char('n'))));
+      ADD_FAILURE() << "a write cut short was reported as done";
+    } catch (const PreferencesError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find("could not write preferences file"), std::string::npos) << text;
+      EXPECT_NE(text.find("File too large"), std::string::npos) << text;
+    }
+    EXPECT_THROW(
+        runTask(prefs.setStrings({{QStringLiteral("k"), QStringLiteral("short")},
+                                  {QStringLiteral("big"), QString(6000, QLatin1Char('b'))}})),
+        PreferencesError);
+  }
+  EXPECT_EQ(readDisk(), before);
+  EXPECT_EQ(prefs.getString(QStringLiteral("k")), QString(3000, QLatin1Char('o')));
+  EXPECT_EQ(prefs.getString(QStringLiteral("big")), std::nullopt);
+  EXPECT_EQ(QDir(folderPath()).entryList(QDir::Files),
+            (QStringList{"shared_preferences.json", "shared_preferences.json.lock"}));
+
+  Preferences::resetForTesting();
+  EXPECT_EQ(open().getString(QStringLiteral("k")), QString(3000, QLatin1Char('o')));
+  runTask(open().setString(QStringLiteral("k"), QStringLiteral("room again")));
+  EXPECT_EQ(readDisk(), R"({"k":"room again"})");
+}
+
+TEST_F(PreferencesTest, SeveralEntriesAreStoredTogetherOrNotAtAll) {
+  Preferences& prefs = open();
+  runTask(prefs.setStrings(
+      {{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")}}));
+  EXPECT_EQ(readDisk(), R"({"a":"1","b":"2"})");
+  const QString lone(QChar(0xdc00));
+  EXPECT_THROW(runTask(prefs.setStrings(
+                   {{QStringLiteral("a"), QStringLiteral("new")}, {QStringLiteral("b"), lone}})),
+               PreferencesError);
+  EXPECT_EQ(readDisk(), R"({"a":"1","b":"2"})");
+  EXPECT_EQ(prefs.getString(QStringLiteral("a")), QStringLiteral("1"));
+}
+
+TEST_F(PreferencesTest, TheFolderAndItsFilesAreForTheOwnerOnlyWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}}) {
+    SCOPED_TRACE(mask);
+    Preferences::resetForTesting();
+    QDir(folderPath()).removeRecursively();
+    const morv::testing::ScopedUmask umask(mask);
+    runTask(open().setString(QStringLiteral("store_code"), QStringLiteral("MRV-AB12")));
+    EXPECT_EQ(morv::testing::permissionsOf(folderPath()), 0700);
+    EXPECT_EQ(morv::testing::permissionsOf(filePath()), 0600);
+    EXPECT_EQ(morv::testing::permissionsOf(filePath() + QStringLiteral(".lock")), 0600);
+  }
 }
 
 TEST_F(PreferencesTest, ValueThatIsNotATextIsATypeErrorAndIsKept) {
@@ -216,7 +339,8 @@ TEST_F(PreferencesTest, CrashBeforeTheReplaceLeavesTheOldFileWhole) {
   EXPECT_EQ(onDiskAtCrash, before);
   EXPECT_EQ(readDisk(), before);
   EXPECT_EQ(prefs.getString(QStringLiteral("k")), QStringLiteral("old"));
-  EXPECT_EQ(QDir(folderPath()).entryList(QDir::Files), QStringList{"shared_preferences.json"})
+  EXPECT_EQ(QDir(folderPath()).entryList(QDir::Files),
+            (QStringList{"shared_preferences.json", "shared_preferences.json.lock"}))
       << "the abandoned temporary file must be gone";
 
   Preferences::resetForTesting();

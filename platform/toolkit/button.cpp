@@ -1,5 +1,6 @@
 #include "toolkit/button.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/theme.h"
 
 #include <QKeyEvent>
@@ -42,6 +43,7 @@ Button::Button(ButtonVariant variant, const QString& text, Icon icon, QWidget* p
   setProperty("morvVariant", QLatin1String(variantName(variant)));
   setAccessibleName(text);
   setFocusPolicy(Qt::StrongFocus);
+  FocusRing::setShape(this, FocusShape::rounded(FocusShape::kFull));
   setCursor(Qt::PointingHandCursor);
   setIconSize(QSize(18, 18));
   setMaterialIcon(icon);

@@ -2,20 +2,27 @@
 #include "toolkit/discrete_slider.h"
 #include "toolkit/filter_chip.h"
 #include "toolkit/flow_layout.h"
+#include "toolkit/focus_ring.h"
+#include "toolkit/fonts.h"
 #include "toolkit/icon_button.h"
 #include "toolkit/internal/widget_test_util.h"
 #include "toolkit/list_tile.h"
-#include "toolkit/scroll_list.h"
+#include "toolkit/scroll_view.h"
 #include "toolkit/segmented_button.h"
 #include "toolkit/text_field.h"
+#include "toolkit/theme.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QRawFont>
 #include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -254,14 +261,91 @@ TEST_F(ButtonTest, VariantsCarryTheirNameAndActivateOnEnter) {
   EXPECT_EQ(helpClicked.count(), 1);
 }
 
-using ScrollListTest = ControlTest;
+class FocusRingTest : public ControlTest {
+ protected:
+  void SetUp() override {
+    Theme::apply(ColorScheme::fromSeed(0xFF4B4FA8));
+    ControlTest::SetUp();
+    window_.resize(320, 200);
+  }
+};
 
-// The list is in the area at once, but is styled only when the area shows, in its final place.
-TEST_F(ScrollListTest, ContentIsAChildAtOnceAndTheWidgetOnceShown) {
+bool sameColour(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) <= 3 && std::abs(qGreen(a) - qGreen(b)) <= 3 &&
+         std::abs(qBlue(a) - qBlue(b)) <= 3;
+}
+
+TEST_F(FocusRingTest, KeyboardFocusRingsTheShapeFromOutsideAndAPointerPressHidesIt) {
+  const ColorScheme& s = Theme::current();
+  auto* first = place(new Button(ButtonVariant::Filled, QStringLiteral("一")));
+  auto* second = place(new Button(ButtonVariant::Filled, QStringLiteral("二")));
+  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), first);
+  EXPECT_EQ(FocusRing::shownRing(), nullptr) << "the focus of a click shows no ring";
+
+  QTest::keyClick(first, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), second);
+  EXPECT_TRUE(FocusRing::isShownOn(second));
+  EXPECT_TRUE(second->property("morvFocusVisible").toBool());
+  QWidget* ring = FocusRing::shownRing();
+  ASSERT_NE(ring, nullptr);
+  const QRect button = second->geometry();
+  EXPECT_EQ(QRect(ring->mapTo(&window_, QPoint(0, 0)), ring->size()),
+            button.adjusted(-5, -5, 5, 5));
+
+  const QImage shot = window_.grab().toImage();
+  const int middle = button.center().x();
+  EXPECT_TRUE(sameColour(shot.pixel(middle, button.top() - 4), s.secondary))
+      << "3 px ring, 2 px outside the top edge";
+  EXPECT_TRUE(sameColour(shot.pixel(middle, button.top() - 1), s.surface)) << "the gap";
+  EXPECT_TRUE(sameColour(shot.pixel(button.left() + 3, button.top() + 3), s.secondary))
+      << "the ring follows the pill's end, inside the corner of its box";
+  // Inside the pill, above the label, only the focus state layer: no frame of any kind.
+  const QColor focusLayer = QColor::fromRgb(s.primary);
+  const QRgb layered = qRgb(qRound(focusLayer.red() * 0.9 + qRed(s.onPrimary) * 0.1),
+                            qRound(focusLayer.green() * 0.9 + qGreen(s.onPrimary) * 0.1),
+                            qRound(focusLayer.blue() * 0.9 + qBlue(s.onPrimary) * 0.1));
+  for (int y = button.top(); y < button.top() + 8; ++y) {
+    for (int x = button.left() + 24; x < button.right() - 24; ++x) {
+      ASSERT_TRUE(sameColour(shot.pixel(x, y), layered))
+          << "at " << x - button.left() << "," << y - button.top() << ": "
+          << QColor::fromRgb(shot.pixel(x, y)).name().toStdString();
+    }
+  }
+
+  QTest::mouseClick(first, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), first);
+  EXPECT_EQ(FocusRing::shownRing(), nullptr);
+  EXPECT_FALSE(FocusRing::isShownOn(first));
+  EXPECT_FALSE(second->property("morvFocusVisible").toBool());
+}
+
+TEST(Fonts, TextFallsBackToTheColourEmojiFont) {
+  Theme::apply(ColorScheme::fromSeed(0xFF4B4FA8));
+  EXPECT_EQ(QApplication::font().families(), Fonts::textFamilies());
+  QTextLayout layout(QString::fromUtf8("駅前店\xF0\x9F\x8D\x99"), QApplication::font());
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList families;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    families << run.rawFont().familyName();
+    for (quint32 glyph : run.glyphIndexes()) {
+      EXPECT_NE(glyph, 0u) << "a box in " << run.rawFont().familyName().toStdString();
+    }
+  }
+  EXPECT_TRUE(families.contains(QStringLiteral("Noto Color Emoji")))
+      << families.join(u',').toStdString();
+}
+
+using ScrollViewTest = ControlTest;
+
+// The content is in the view at once, but is styled only when the view shows, in its final place.
+TEST_F(ScrollViewTest, ContentIsAChildAtOnceAndTheWidgetOnceShown) {
   auto* content = new QWidget;
   auto* button = new QPushButton(QStringLiteral("開始"), content);
   (new QVBoxLayout(content))->addWidget(button);
-  auto* list = new ScrollList(content);
+  auto* list = new ScrollView(content);
   EXPECT_EQ(list->content(), content);
   EXPECT_TRUE(list->isAncestorOf(button));
   EXPECT_EQ(list->widget(), nullptr);

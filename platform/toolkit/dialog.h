@@ -1,8 +1,11 @@
-// Modal Material 3 dialogs that are awaited: a title, a content text and a row of action buttons,
-// each of which closes the dialog with its answer. Closing it any other way (Escape, the window's
-// close button, the dialog's parent going away) gives no answer. The dialog is an application-
-// modal QDialog (object name "morvDialog") over the window of `parent`; it deletes itself once
-// closed. Each action button's accessible name is its label. UI thread only.
+// Modal Material 3 basic dialogs that are awaited: a headline, a supporting text and a row of
+// action buttons at the end, each of which closes the dialog with its answer. Closing it any other
+// way (Escape, a press on the scrim, closing the dialog, its parent going away) gives no answer.
+// The dialog is a QDialog (object name "morvDialog") with 28 px corners on a scrim (the scheme's
+// scrim colour at 32 %, object name "morvDialogScrim") that covers the application root of
+// `parent` (else its window) and takes all pointer input; Tab stays inside the dialog. Once closed
+// it deletes itself and the focus goes back where it was. Each action button's accessible name is
+// its label. UI thread only.
 #pragma once
 
 #include "toolkit/button.h"
@@ -29,7 +32,8 @@ struct DialogButton {
 };
 
 // Shows the dialog and completes with the index of the button pressed, or nullopt when the dialog
-// was closed otherwise. `parent` may be null (a dialog of its own).
+// was closed otherwise. `parent` may be null: then the dialog is an application-modal window of
+// its own, without a scrim.
 QCoro::Task<std::optional<int>> showDialogChoice(QWidget* parent, QString title, QString content,
                                                  std::vector<DialogButton> buttons);
 

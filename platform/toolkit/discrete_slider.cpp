@@ -1,5 +1,6 @@
 #include "toolkit/discrete_slider.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/theme.h"
 
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +46,20 @@ class TrackSlider final : public QSlider {
     QSlider::mousePressEvent(event);
   }
 
+  // Sliders stand in scrolled forms, where the wheel scrolls the page: the slider takes it only
+  // while it has the keyboard focus, so scrolling past it never changes its value. Ignored, the
+  // event goes on to the scroll area around it.
+  void wheelEvent(QWheelEvent* event) override {
+    if (!hasFocus()) {
+      event->ignore();
+      return;
+    }
+    QSlider::wheelEvent(event);
+  }
+
   // A Material track: the active part up to the handle, a dot at each step, and a round handle
-  // with a halo while focused or held. Positions come from the style, so hit tests agree.
+  // with a state layer while hovered, held or keyboard-focused, and then also the focus ring.
+  // Positions come from the style, so hit tests agree.
   void paintEvent(QPaintEvent*) override {
     const ColorScheme& s = Theme::current();
     QStyleOptionSlider option;
@@ -73,12 +87,19 @@ class TrackSlider final : public QSlider {
       p.setBrush(x <= knob ? withOpacity(s.onPrimary, 0.6) : withOpacity(s.onSurfaceVariant, 0.6));
       p.drawEllipse(QPointF(x, y), 1.5, 1.5);
     }
-    if (hasFocus() || isSliderDown()) {
-      p.setBrush(withOpacity(s.primary, 0.12));
+    const bool keyboardFocus = FocusRing::isShownOn(this);
+    const double layer = isSliderDown() || keyboardFocus ? 0.10 : (underMouse() ? 0.08 : 0.0);
+    if (layer > 0) {
+      p.setBrush(withOpacity(s.primary, layer));
       p.drawEllipse(QPointF(knob, y), 15, 15);
     }
     p.setBrush(isEnabled() ? QColor::fromRgb(s.primary) : withOpacity(s.onSurface, 0.38));
     p.drawEllipse(QPointF(knob, y), 10, 10);
+    if (keyboardFocus) {
+      p.setPen(QPen(QColor::fromRgb(s.secondary), 3));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QPointF(knob, y), 13.5, 13.5);
+    }
   }
 };
 
@@ -97,6 +118,8 @@ DiscreteSlider::DiscreteSlider(double minimum, double maximum, int divisions, QW
   slider_->setPageStep(1);
   slider_->setTracking(true);
   slider_->setFocusPolicy(Qt::StrongFocus);
+  slider_->setAttribute(Qt::WA_Hover);
+  FocusRing::setPaintedByControl(slider_);
   setFocusProxy(slider_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -1,7 +1,9 @@
 // A Material 3 discrete slider on QSlider: `divisions` equal steps from minimum to maximum, so it
 // takes only those values. Its value label (the value without decimals) shows in a bubble above
 // the handle while the handle is held, and is the slider's accessible description. A click on the
-// track moves the handle there. Owned by its Qt parent; owns the slider and the bubble.
+// track moves the handle there. The mouse wheel moves it only while it has the keyboard focus;
+// otherwise the wheel goes on to the scroll area around it. Owned by its Qt parent; owns the slider
+// and the bubble.
 #pragma once
 
 #include <QLabel>

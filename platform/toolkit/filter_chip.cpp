@@ -1,5 +1,6 @@
 #include "toolkit/filter_chip.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/icons.h"
 #include "toolkit/theme.h"
 
@@ -10,6 +11,7 @@ FilterChip::FilterChip(const QString& label, QWidget* parent) : QPushButton(labe
   setCheckable(true);
   setAccessibleName(label);
   setFocusPolicy(Qt::StrongFocus);
+  FocusRing::setShape(this, FocusShape::rounded(8));
   setCursor(Qt::PointingHandCursor);
   setIconSize(QSize(18, 18));
   connect(this, &QAbstractButton::toggled, this, &FilterChip::updateIcon);

@@ -91,4 +91,8 @@ QString Fonts::textFamily() {
   return QStringLiteral("Noto Sans CJK JP");
 }
 
+QStringList Fonts::textFamilies() {
+  return {textFamily(), QStringLiteral("Noto Color Emoji")};
+}
+
 }  // namespace morv::toolkit

@@ -1,5 +1,6 @@
 #include "toolkit/icon_button.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/theme.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,7 @@ IconButton::IconButton(Icon icon, const QString& tooltip, QWidget* parent)
   setToolTip(tooltip);
   setAccessibleName(tooltip);
   setFocusPolicy(Qt::StrongFocus);
+  FocusRing::setShape(this, FocusShape::rounded(FocusShape::kFull));
   setCursor(Qt::PointingHandCursor);
   setAutoRaise(true);
   setIconSize(QSize(24, 24));

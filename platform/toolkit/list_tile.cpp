@@ -1,5 +1,6 @@
 #include "toolkit/list_tile.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/theme.h"
 
 #include <QBoxLayout>
@@ -9,6 +10,9 @@
 
 namespace morv::toolkit {
 namespace {
+
+// The tile's shape: the corners of the card it fills.
+constexpr qreal kRadius = 12.0;
 
 // The leading icon: a glyph centred in a filled circle.
 class IconBadge final : public QWidget {
@@ -56,6 +60,7 @@ QLabel* makeLabel(QWidget* parent, int pixelSize, QRgb color) {
 ListTile::ListTile(QWidget* parent) : QAbstractButton(parent) {
   const ColorScheme& s = Theme::current();
   setFocusPolicy(Qt::StrongFocus);
+  FocusRing::setShape(this, FocusShape::rounded(kRadius));
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -154,16 +159,11 @@ void ListTile::paintEvent(QPaintEvent*) {
   const ColorScheme& s = Theme::current();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const double opacity = isDown() ? 0.12 : (hovered_ ? 0.08 : 0.0);
+  const double opacity = isDown() || FocusRing::isShownOn(this) ? 0.10 : (hovered_ ? 0.08 : 0.0);
   if (opacity > 0) {
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(s.onSurface, opacity));
-    p.drawRoundedRect(rect(), 12, 12);
-  }
-  if (hasFocus()) {
-    p.setPen(QPen(QColor::fromRgb(s.secondary), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    p.drawRoundedRect(rect(), kRadius, kRadius);
   }
 }
 

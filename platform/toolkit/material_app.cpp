@@ -25,6 +25,11 @@ MaterialApp::MaterialApp(const QString& title, const ColorScheme& theme, std::ve
   navigator_->pushNamed(initialRoute);
 }
 
+void MaterialApp::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  navigator_->focusCurrentPage();
+}
+
 MaterialApp* MaterialApp::maybeOf(const QWidget* widget) {
   const QWidget* top = nullptr;
   for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {

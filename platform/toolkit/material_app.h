@@ -36,6 +36,10 @@ class MaterialApp : public QWidget {
   Navigator* navigator() const { return navigator_; }
   SnackBarHost* snackBars() const { return snackBars_; }
 
+ protected:
+  // The root takes no focus of its own: handed it, it focuses the top page.
+  void focusInEvent(QFocusEvent* event) override;
+
  private:
   QString title_;
   ColorScheme theme_;

@@ -1,7 +1,9 @@
 #include "toolkit/navigator.h"
 
 #include "toolkit/material_app.h"
+#include "toolkit/page.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -20,7 +22,10 @@ bool animationsOffByEnvironment() {
 
 }  // namespace
 
-Navigator::Navigator(QWidget* parent) : QWidget(parent), animated_(!animationsOffByEnvironment()) {}
+Navigator::Navigator(QWidget* parent) : QWidget(parent), animated_(!animationsOffByEnvironment()) {
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { rememberFocus(now); });
+}
 
 Navigator::~Navigator() {
   // Our children are deleted by ~QWidget after this object's members are gone; their signals must
@@ -87,7 +92,7 @@ QWidget* Navigator::pushEntry(std::unique_ptr<QWidget> page, const QString& name
   QWidget* raw = page.release();
   raw->setParent(this);  // from here on the navigator owns the page
   connect(raw, &QObject::destroyed, this, &Navigator::forget);
-  stack_.push_back(Entry{raw, name});
+  stack_.push_back(Entry{raw, name, {}});
   retired_ = std::move(retired);
   raw->setGeometry(rect());
   // A page pushed while the navigator is hidden shows with it. Shown now it would be styled and
@@ -96,7 +101,7 @@ QWidget* Navigator::pushEntry(std::unique_ptr<QWidget> page, const QString& name
     raw->show();
   }
   raw->raise();
-  raw->setFocus(Qt::OtherFocusReason);
+  focusCurrentPage();
   Q_EMIT stackChanged();
   startTransition(raw, true);
   return raw;
@@ -113,7 +118,7 @@ bool Navigator::pop() {
   if (QWidget* below = currentPage()) {
     below->setGeometry(rect());
     below->show();
-    below->setFocus(Qt::OtherFocusReason);
+    focusCurrentPage();
   }
   if (leaving != nullptr) {
     leaving->raise();
@@ -121,6 +126,34 @@ bool Navigator::pop() {
   Q_EMIT stackChanged();
   startTransition(leaving, false);
   return true;
+}
+
+void Navigator::focusCurrentPage() {
+  if (stack_.empty() || !stack_.back().page) {
+    return;
+  }
+  QWidget* page = stack_.back().page;
+  QWidget* target = stack_.back().focus;
+  const bool usable = target != nullptr && target->isVisibleTo(page) && target->isEnabled();
+  if (!usable) {
+    auto* withInitial = qobject_cast<Page*>(page);
+    target = withInitial != nullptr && withInitial->initialFocus() != nullptr
+                 ? withInitial->initialFocus()
+                 : page;
+  }
+  target->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::rememberFocus(QWidget* focused) {
+  QWidget* page = focused != nullptr ? pageOf(focused) : nullptr;
+  if (page == nullptr) {
+    return;
+  }
+  for (Entry& entry : stack_) {
+    if (entry.page == page) {
+      entry.focus = focused;
+    }
+  }
 }
 
 QWidget* Navigator::currentPage() const {
@@ -212,6 +245,7 @@ void Navigator::forget(QObject*) {
   if (stack_.size() != before) {
     if (QWidget* top = currentPage()) {
       top->show();
+      focusCurrentPage();
     }
     Q_EMIT stackChanged();
   }

@@ -2,7 +2,9 @@
 // top with a short transition (a fade and slide of about 200 ms, skipped while animations are off
 // or the navigator is hidden); popping removes the top page. The navigator owns every page on its
 // stack (they are its Qt children) and deletes a page (deleteLater) once it has left the stack and
-// its transition has ended, so a QPointer to a closed page becomes null. UI thread only.
+// its transition has ended, so a QPointer to a closed page becomes null. The top page gets the
+// focus: back on the control of its own that had it last, else on its initial focus (see Page),
+// else on the page itself. UI thread only.
 #pragma once
 
 #include <QPointer>
@@ -68,6 +70,9 @@ class Navigator : public QWidget {
   // The page on the stack that contains `widget`, or nullptr.
   QWidget* pageOf(const QWidget* widget) const;
 
+  // Focuses the top page as a push or pop does.
+  void focusCurrentPage();
+
   // Transitions are on unless the environment variable MORV_NO_ANIMATIONS is set.
   void setAnimated(bool animated) { animated_ = animated; }
   bool isAnimated() const { return animated_; }
@@ -85,6 +90,8 @@ class Navigator : public QWidget {
   struct Entry {
     QPointer<QWidget> page;
     QString name;
+    // The page's own widget that had the focus last.
+    QPointer<QWidget> focus;
   };
 
   QWidget* pushEntry(std::unique_ptr<QWidget> page, const QString& name,
@@ -92,6 +99,7 @@ class Navigator : public QWidget {
   void startTransition(QWidget* moving, bool entering);
   void finishTransition();
   void forget(QObject* page);
+  void rememberFocus(QWidget* focused);
 
   std::vector<Route> routes_;
   std::vector<Entry> stack_;

@@ -2,6 +2,7 @@
 // Navigator, which then owns them. A page owns its app bar and its body.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -22,9 +23,15 @@ class Page : public QWidget {
   void setBody(QWidget* body);
   QWidget* body() const { return body_; }
 
+  // The control that takes the focus when the page is shown and none of its own had it before;
+  // without one, the page itself holds the focus and Tab goes to its first control.
+  void setInitialFocus(QWidget* control) { initialFocus_ = control; }
+  QWidget* initialFocus() const { return initialFocus_; }
+
  private:
   AppBar* appBar_;
   QWidget* body_ = nullptr;
+  QPointer<QWidget> initialFocus_;
   QVBoxLayout* layout_;
 };
 

@@ -1,5 +1,6 @@
 #include "toolkit/segmented_button.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/icons.h"
 #include "toolkit/theme.h"
 
@@ -23,6 +24,11 @@ SegmentedButton::SegmentedButton(const QStringList& labels, QWidget* parent)
     button->setCheckable(true);
     button->setAccessibleName(labels.at(i));
     button->setFocusPolicy(Qt::StrongFocus);
+    const bool roundStart = i == 0;
+    const bool roundEnd = i == labels.size() - 1;
+    constexpr qreal full = FocusShape::kFull;
+    FocusRing::setShape(button, {roundStart ? full : 0, roundEnd ? full : 0, roundEnd ? full : 0,
+                                 roundStart ? full : 0});
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(18, 18));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -1,10 +1,13 @@
 #include "toolkit/theme.h"
 
+#include "toolkit/focus_ring.h"
 #include "toolkit/fonts.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+
+#include <optional>
 
 namespace morv::toolkit {
 namespace {
@@ -69,8 +72,10 @@ QPalette paletteFor(const ColorScheme& s) {
 
 void Theme::apply(const ColorScheme& scheme) {
   Fonts::ensureLoaded();
+  FocusRing::install();
   currentScheme() = scheme;
-  QFont font(Fonts::textFamily());
+  QFont font;
+  font.setFamilies(Fonts::textFamilies());
   font.setPixelSize(14);
   QApplication::setFont(font);
   QApplication::setPalette(paletteFor(scheme));
@@ -84,101 +89,100 @@ const ColorScheme& Theme::current() {
 QString Theme::styleSheet(const ColorScheme& s) {
   QString sheet;
   auto rule = [&sheet](const QString& text) { sheet += text + QLatin1Char('\n'); };
+  // The hover (8 %), keyboard focus (10 %) and pressed (10 %) layers of `content` on the controls
+  // that `base` selects (a type and attributes) in the pseudo-state `state`: mixed into an opaque
+  // `fill`, or the content colour at that opacity over a transparent control.
+  auto stateLayers = [&rule](const QString& base, const QString& state, std::optional<QRgb> fill,
+                             QRgb content) {
+    auto layer = [&](double opacity) {
+      return fill ? layered(*fill, content, opacity) : css(content, opacity);
+    };
+    rule(QStringLiteral("%1%2:hover { background-color: %3; }").arg(base, state, layer(0.08)));
+    rule(QStringLiteral("%1[morvFocusVisible=\"true\"]%2 { background-color: %3; }")
+             .arg(base, state, layer(0.10)));
+    rule(QStringLiteral("%1%2:pressed { background-color: %3; }").arg(base, state, layer(0.10)));
+  };
 
   rule(QStringLiteral("QToolTip { background-color: %1; color: %2; border: none; padding: 4px 8px;"
                       " border-radius: 4px; }")
            .arg(css(s.inverseSurface), css(s.inverseOnSurface)));
   rule(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
 
-  // Buttons: a 2px border that is transparent until keyboard focus colours it.
-  const QString buttonBase = QStringLiteral(
-      "QPushButton[morvVariant] { border-radius: 20px; min-height: 36px; padding: 0 22px;"
-      " font-size: 14px; font-weight: 500; border: 2px solid transparent; }");
-  rule(buttonBase);
+  // Scroll bars: a thin rounded thumb on no track, without arrow buttons.
+  rule(QStringLiteral("QScrollBar:vertical { background: transparent; width: 12px; margin: 0; }"));
+  rule(QStringLiteral(
+      "QScrollBar:horizontal { background: transparent; height: 12px; margin: 0; }"));
+  rule(QStringLiteral("QScrollBar::handle { background-color: %1; border-radius: 3px;"
+                      " margin: 3px; }")
+           .arg(css(s.onSurfaceVariant, 0.38)));
+  rule(QStringLiteral("QScrollBar::handle:vertical { min-height: 32px; }"));
+  rule(QStringLiteral("QScrollBar::handle:horizontal { min-width: 32px; }"));
+  rule(QStringLiteral("QScrollBar::handle:hover, QScrollBar::handle:pressed {"
+                      " background-color: %1; }")
+           .arg(css(s.onSurfaceVariant, 0.62)));
   rule(
-      QStringLiteral("QPushButton[morvVariant]:focus { border-color: %1; }").arg(css(s.secondary)));
+      QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0;"
+                     " border: none; background: none; }"));
+  rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
+
+  // Buttons: the ring of the keyboard focus stands outside the shape, so no frame inside it.
+  const QString button = QStringLiteral("QPushButton[morvVariant=\"%1\"]");
+  rule(QStringLiteral(
+      "QPushButton[morvVariant] { border-radius: 20px; min-height: 40px; padding: 0 24px;"
+      " font-size: 14px; font-weight: 500; border: none; outline: none; }"));
+  rule(QStringLiteral("%1 { background-color: %2; color: %3; }")
+           .arg(button.arg(QLatin1String("filled")), css(s.primary), css(s.onPrimary)));
+  stateLayers(button.arg(QLatin1String("filled")), {}, s.primary, s.onPrimary);
+  rule(QStringLiteral("%1 { background-color: %2; color: %3; }")
+           .arg(button.arg(QLatin1String("tonal")), css(s.secondaryContainer),
+                css(s.onSecondaryContainer)));
+  stateLayers(button.arg(QLatin1String("tonal")), {}, s.secondaryContainer, s.onSecondaryContainer);
+  rule(QStringLiteral("%1 { background: transparent; color: %2; border: 1px solid %3;"
+                      " min-height: 38px; padding: 0 23px; }")
+           .arg(button.arg(QLatin1String("outlined")), css(s.primary), css(s.outline)));
+  stateLayers(button.arg(QLatin1String("outlined")), {}, std::nullopt, s.primary);
+  rule(QStringLiteral("%1 { background: transparent; color: %2; padding: 0 12px; }")
+           .arg(button.arg(QLatin1String("text")), css(s.primary)));
+  stateLayers(button.arg(QLatin1String("text")), {}, std::nullopt, s.primary);
   rule(QStringLiteral("QPushButton[morvVariant]:disabled { color: %1; }")
            .arg(css(s.onSurface, 0.38)));
-
-  rule(QStringLiteral("QPushButton[morvVariant=\"filled\"] { background-color: %1; color: %2; }")
-           .arg(css(s.primary), css(s.onPrimary)));
-  rule(QStringLiteral("QPushButton[morvVariant=\"filled\"]:hover { background-color: %1; }")
-           .arg(layered(s.primary, s.onPrimary, 0.08)));
-  rule(QStringLiteral("QPushButton[morvVariant=\"filled\"]:pressed { background-color: %1; }")
-           .arg(layered(s.primary, s.onPrimary, 0.12)));
-
-  rule(QStringLiteral("QPushButton[morvVariant=\"tonal\"] { background-color: %1; color: %2; }")
-           .arg(css(s.secondaryContainer), css(s.onSecondaryContainer)));
-  rule(QStringLiteral("QPushButton[morvVariant=\"tonal\"]:hover { background-color: %1; }")
-           .arg(layered(s.secondaryContainer, s.onSecondaryContainer, 0.08)));
-  rule(QStringLiteral("QPushButton[morvVariant=\"tonal\"]:pressed { background-color: %1; }")
-           .arg(layered(s.secondaryContainer, s.onSecondaryContainer, 0.12)));
-
   rule(QStringLiteral("QPushButton[morvVariant=\"filled\"]:disabled,"
                       " QPushButton[morvVariant=\"tonal\"]:disabled { background-color: %1; }")
            .arg(css(s.onSurface, 0.12)));
 
-  rule(QStringLiteral(
-           "QPushButton[morvVariant=\"outlined\"] { background: transparent; color: %1;"
-           " border: 1px solid %2; border-radius: 20px; min-height: 38px; padding: 0 23px; }")
-           .arg(css(s.primary), css(s.outline)));
-  rule(QStringLiteral("QPushButton[morvVariant=\"outlined\"]:focus { border: 2px solid %1;"
-                      " border-radius: 20px; min-height: 36px; padding: 0 22px; }")
-           .arg(css(s.secondary)));
-
-  rule(QStringLiteral("QPushButton[morvVariant=\"text\"] { background: transparent; color: %1;"
-                      " padding: 0 10px; }")
-           .arg(css(s.primary)));
-  for (const char* variant : {"outlined", "text"}) {
-    rule(QStringLiteral("QPushButton[morvVariant=\"%1\"]:hover { background-color: %2; }")
-             .arg(QLatin1String(variant), css(s.primary, 0.08)));
-    rule(QStringLiteral("QPushButton[morvVariant=\"%1\"]:pressed { background-color: %2; }")
-             .arg(QLatin1String(variant), css(s.primary, 0.12)));
-  }
-
-  rule(QStringLiteral(
-      "QToolButton[morvIconButton=\"true\"] { background: transparent; border: 2px"
-      " solid transparent; border-radius: 20px; min-width: 36px; min-height: 36px; }"));
-  rule(QStringLiteral("QToolButton[morvIconButton=\"true\"]:hover { background-color: %1; }")
-           .arg(css(s.onSurfaceVariant, 0.08)));
-  rule(QStringLiteral("QToolButton[morvIconButton=\"true\"]:pressed { background-color: %1; }")
-           .arg(css(s.onSurfaceVariant, 0.12)));
-  rule(QStringLiteral("QToolButton[morvIconButton=\"true\"]:focus { border-color: %1; }")
-           .arg(css(s.secondary)));
+  const QString iconButton = QStringLiteral("QToolButton[morvIconButton=\"true\"]");
+  rule(QStringLiteral("%1 { background: transparent; border: none; outline: none;"
+                      " border-radius: 20px; min-width: 40px; min-height: 40px; }")
+           .arg(iconButton));
+  stateLayers(iconButton, {}, std::nullopt, s.onSurfaceVariant);
 
   // Filter chips.
-  rule(QStringLiteral("QPushButton[morvChip=\"true\"] { background: transparent; color: %1;"
-                      " border: 1px solid %2; border-radius: 8px; min-height: 30px;"
-                      " padding: 0 12px; font-size: 14px; }")
-           .arg(css(s.onSurfaceVariant), css(s.outline)));
-  rule(QStringLiteral("QPushButton[morvChip=\"true\"]:hover { background-color: %1; }")
-           .arg(css(s.onSurfaceVariant, 0.08)));
-  rule(QStringLiteral("QPushButton[morvChip=\"true\"]:checked { background-color: %1; color: %2;"
-                      " border-color: %1; }")
-           .arg(css(s.secondaryContainer), css(s.onSecondaryContainer)));
-  rule(QStringLiteral("QPushButton[morvChip=\"true\"]:checked:hover { background-color: %1; }")
-           .arg(layered(s.secondaryContainer, s.onSecondaryContainer, 0.08)));
-  rule(QStringLiteral("QPushButton[morvChip=\"true\"]:focus { border: 2px solid %1;"
-                      " border-radius: 8px; }")
-           .arg(css(s.secondary)));
+  const QString chip = QStringLiteral("QPushButton[morvChip=\"true\"]");
+  rule(QStringLiteral("%1 { background: transparent; color: %2; border: 1px solid %3;"
+                      " border-radius: 8px; min-height: 30px; padding: 0 12px; font-size: 14px;"
+                      " outline: none; }")
+           .arg(chip, css(s.onSurfaceVariant), css(s.outline)));
+  stateLayers(chip, {}, std::nullopt, s.onSurfaceVariant);
+  rule(QStringLiteral("%1:checked { background-color: %2; color: %3; border-color: %2; }")
+           .arg(chip, css(s.secondaryContainer), css(s.onSecondaryContainer)));
+  stateLayers(chip, QStringLiteral(":checked"), s.secondaryContainer, s.onSecondaryContainer);
 
   // Segments of a segmented button: one outline, rounded at the ends.
-  rule(QStringLiteral("QPushButton[morvSegment] { background: transparent; color: %1;"
-                      " border: 1px solid %2; min-height: 38px; padding: 0 12px; font-size: 14px;"
-                      " border-radius: 0; }")
-           .arg(css(s.onSurface), css(s.outline)));
+  const QString segment = QStringLiteral("QPushButton[morvSegment]");
+  rule(QStringLiteral("%1 { background: transparent; color: %2; border: 1px solid %3;"
+                      " min-height: 38px; padding: 0 12px; font-size: 14px; border-radius: 0;"
+                      " outline: none; }")
+           .arg(segment, css(s.onSurface), css(s.outline)));
   rule(
       QStringLiteral("QPushButton[morvSegment=\"first\"], QPushButton[morvSegment=\"only\"] {"
                      " border-top-left-radius: 20px; border-bottom-left-radius: 20px; }"));
   rule(
       QStringLiteral("QPushButton[morvSegment=\"last\"], QPushButton[morvSegment=\"only\"] {"
                      " border-top-right-radius: 20px; border-bottom-right-radius: 20px; }"));
-  rule(QStringLiteral("QPushButton[morvSegment]:hover { background-color: %1; }")
-           .arg(css(s.onSurface, 0.08)));
-  rule(QStringLiteral("QPushButton[morvSegment]:checked { background-color: %1; color: %2; }")
-           .arg(css(s.secondaryContainer), css(s.onSecondaryContainer)));
-  rule(QStringLiteral("QPushButton[morvSegment]:focus { border: 2px solid %1; }")
-           .arg(css(s.secondary)));
+  stateLayers(segment, {}, std::nullopt, s.onSurface);
+  rule(QStringLiteral("%1:checked { background-color: %2; color: %3; }")
+           .arg(segment, css(s.secondaryContainer), css(s.onSecondaryContainer)));
+  stateLayers(segment, QStringLiteral(":checked"), s.secondaryContainer, s.onSecondaryContainer);
 
   // Outlined text fields paint their own outline and label.
   rule(QStringLiteral("QLineEdit[morvField=\"true\"] { border: none; background: transparent;"
@@ -204,9 +208,7 @@ QString Theme::styleSheet(const ColorScheme& s) {
                       " border-radius: 14px; padding: 4px 10px; font-size: 14px; }")
            .arg(css(s.primary), css(s.onPrimary)));
 
-  // Dialogs.
-  rule(QStringLiteral("QDialog[morvDialog=\"true\"] { background-color: %1; }")
-           .arg(css(s.surfaceContainerHigh)));
+  // Dialogs paint their own container.
   rule(QStringLiteral("QLabel#morvDialogTitle { color: %1; font-size: 24px; }")
            .arg(css(s.onSurface)));
   rule(QStringLiteral("QLabel#morvDialogContent { color: %1; font-size: 14px; }")

@@ -4,11 +4,13 @@
 
 #include <grpcpp/grpcpp.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,8 +55,11 @@ std::shared_ptr<grpc::Channel> makeChannel(const std::string& emulator) {
 class FirestoreBackend final : public DocumentBackend {
  public:
   FirestoreBackend(std::shared_ptr<grpc::Channel> channel, const std::string& projectId,
-                   bool emulator)
-      : stub_(v1::Firestore::NewStub(std::move(channel))), names_(projectId), emulator_(emulator) {}
+                   bool emulator, std::chrono::milliseconds callDeadline)
+      : stub_(v1::Firestore::NewStub(std::move(channel))),
+        names_(projectId),
+        emulator_(emulator),
+        callDeadline_(callDeadline) {}
 
   Document add(const std::string& collectionPath, const Fields& fields) override {
     firestore::collectionName(names_, collectionPath);  // throws for a malformed path
@@ -157,6 +162,8 @@ class FirestoreBackend final : public DocumentBackend {
     // Without wait-for-ready (the default) an unreachable server fails the call at once with
     // UNAVAILABLE instead of holding it until the server comes up.
     context.set_wait_for_ready(false);
+    // A server that takes the connection and never answers must not hold the call for ever.
+    context.set_deadline(std::chrono::system_clock::now() + callDeadline_);
     context.AddMetadata("google-cloud-resource-prefix", names_.database);
     context.AddMetadata("x-goog-request-params", requestParams);
     if (emulator_) {
@@ -167,6 +174,7 @@ class FirestoreBackend final : public DocumentBackend {
   std::unique_ptr<v1::Firestore::Stub> stub_;
   firestore::DatabaseNames names_;
   bool emulator_;
+  std::chrono::milliseconds callDeadline_;
   std::mutex mutex_;
   bool cancelled_ = false;
   std::set<grpc::ClientContext*> pending_;
@@ -174,13 +182,19 @@ class FirestoreBackend final : public DocumentBackend {
 
 }  // namespace
 
-std::unique_ptr<DocumentBackend> makeFirestoreBackend(const AppOptions& options) {
+std::unique_ptr<DocumentBackend> makeFirestoreBackend(const AppOptions& options,
+                                                      std::chrono::milliseconds callDeadline) {
   if (options.projectId.empty()) {
     throw CloudError("invalid-argument", "INVALID_ARGUMENT: no cloud project is configured");
   }
+  // The id goes into every request's headers: nothing unchecked may reach them.
+  if (std::optional<std::string> problem = projectIdProblem(options.projectId)) {
+    throw CloudError("invalid-argument",
+                     "INVALID_ARGUMENT: the project id of the cloud app " + *problem);
+  }
   const std::string emulator = emulatorHost();
   return std::make_unique<FirestoreBackend>(makeChannel(emulator), options.projectId,
-                                            !emulator.empty());
+                                            !emulator.empty(), callDeadline);
 }
 
 }  // namespace morv::cloud

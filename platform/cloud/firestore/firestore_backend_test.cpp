@@ -2,12 +2,8 @@
 // read back by Google's own Node client.
 #include "firestore_backend.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "emulator_port.h"
+#include "testing/silent_http2_server.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,7 +24,9 @@
 
 namespace {
 
+using morv::cloud::testing::closedLoopbackHost;
 using morv::cloud::testing::emulatorPort;
+using morv::cloud::testing::SilentHttp2Server;
 
 using morv::cloud::AppOptions;
 using morv::cloud::Array;
@@ -47,39 +45,14 @@ std::string freshProjectId() {
   return "morv-test-" + std::to_string(random()) + std::to_string(random());
 }
 
-std::unique_ptr<DocumentBackend> backendAt(const std::string& host, const std::string& project) {
+std::unique_ptr<DocumentBackend> backendAt(
+    const std::string& host, const std::string& project,
+    std::chrono::milliseconds deadline = morv::cloud::kDefaultCallDeadline) {
   setenv("FIRESTORE_EMULATOR_HOST", host.c_str(), 1);
   AppOptions options;
   options.projectId = project;
-  return morv::cloud::makeFirestoreBackend(options);
+  return morv::cloud::makeFirestoreBackend(options, deadline);
 }
-
-// A loopback socket that is bound and, if `listening`, accepts connections into its backlog but
-// never answers; closed when the object goes.
-class SilentSocket {
- public:
-  explicit SilentSocket(bool listening) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    auto* generic = reinterpret_cast<sockaddr*>(&address);
-    if (fd_ < 0 || bind(fd_, generic, size) != 0 || getsockname(fd_, generic, &size) != 0 ||
-        (listening && listen(fd_, 8) != 0)) {
-      throw std::runtime_error("cannot set up a loopback socket");
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentSocket() { close(fd_); }
-  SilentSocket(const SilentSocket&) = delete;
-  SilentSocket& operator=(const SilentSocket&) = delete;
-
-  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_;
-  int port_ = 0;
-};
 
 // Runs `call` on a worker thread, as the plug-in does; cancels it if it hangs, so that a hang
 // fails the test instead of blocking it.
@@ -284,28 +257,37 @@ TEST_F(FirestoreBackendTest, QueryByCodeIsExact) {
   }
 }
 
-TEST_F(FirestoreBackendTest, UnreachableServerFailsWithUnavailable) {
-  std::string host;
-  {
-    SilentSocket closed(false);  // a port that was just free: nothing listens there
-    host = closed.host();
-  }
-  auto backend = backendAt(host, project_);
-  const std::function<void()> calls[] = {
-      [&] {
-        backend->add("stores", {{"code", "MRV-AB2C"}, {"createdAt", ServerTimestamp{}}});
-      },
-      [&] { backend->queryEqual("stores", "code", "MRV-AB2C", 1); },
+// A server that can't be reached fails each call at once; one that takes the connection and
+// never answers fails it at its deadline.
+TEST_F(FirestoreBackendTest, UnreachableOrSilentServerFailsEachCall) {
+  SilentHttp2Server silent;
+  struct Case {
+    std::string host;
+    const char* code;
+    const char* text;
+  } cases[] = {
+      {closedLoopbackHost(), "unavailable", "UNAVAILABLE: "},
+      {silent.host(), "deadline-exceeded", "DEADLINE_EXCEEDED"},
   };
-  for (const auto& call : calls) {
-    const CloudError error = errorOf(*backend, call);
-    EXPECT_EQ(error.code(), "unavailable") << error.what();
-    EXPECT_EQ(std::string(error.what()).rfind("UNAVAILABLE: ", 0), 0u) << error.what();
+  for (const Case& c : cases) {
+    auto backend = backendAt(c.host, project_, std::chrono::milliseconds(500));
+    const std::function<void()> calls[] = {
+        [&] {
+          backend->add("stores", {{"code", "MRV-AB2C"}, {"createdAt", ServerTimestamp{}}});
+        },
+        [&] { backend->queryEqual("stores", "code", "MRV-AB2C", 1); },
+    };
+    for (const auto& call : calls) {
+      const CloudError error = errorOf(*backend, call);
+      EXPECT_EQ(error.code(), c.code) << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind(c.text, 0), 0u) << error.what();
+    }
   }
+  EXPECT_EQ(silent.callsReceived(), 2) << "both calls reached the silent server";
 }
 
 TEST_F(FirestoreBackendTest, CancelPendingEndsCallsInFlightAndLater) {
-  SilentSocket silent(true);  // takes the connection and never answers
+  SilentHttp2Server silent;  // takes the connection and never answers
   auto backend = backendAt(silent.host(), project_);
   auto call = std::async(std::launch::async, [&] {
     try {
@@ -323,6 +305,23 @@ TEST_F(FirestoreBackendTest, CancelPendingEndsCallsInFlightAndLater) {
 
   const CloudError later = errorOf(*backend, [&] { backend->add("stores", {{"code", "x"}}); });
   EXPECT_EQ(later.code(), "cancelled") << later.what();
+}
+
+// The id goes into every request's headers, where a line break or a non-ASCII byte aborts the
+// RPC library: a backend is never made for an id that no project can have.
+TEST(FirestoreBackendOptions, ProjectIdThatNoProjectCanHaveIsRefused) {
+  const char* ids[] = {
+      "morvane\r\n", "morvane\nx-evil: 1", "morvan\u00e9", "morvane/../x", "Morvane", "abc"};
+  for (const char* id : ids) {
+    AppOptions options;
+    options.projectId = id;
+    try {
+      morv::cloud::makeFirestoreBackend(options);
+      ADD_FAILURE() << "a backend was made for " << id;
+    } catch (const CloudError& error) {
+      EXPECT_EQ(error.code(), "invalid-argument") << id;
+    }
+  }
 }
 
 TEST(FirestoreBackendOptions, ProjectIsRequired) {

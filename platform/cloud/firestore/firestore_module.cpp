@@ -18,10 +18,14 @@ void copyText(const std::string& text, char* buffer, size_t size) {
 }
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void* MorvCreateFirestoreBackend(
-    const void* options, char* code, size_t code_size, char* message, size_t message_size) {
+extern "C" MORV_FIRESTORE_EXPORT void* MorvCreateFirestoreBackend(const void* options,
+                                                                  long long call_deadline_ms,
+                                                                  char* code, size_t code_size,
+                                                                  char* message,
+                                                                  size_t message_size) {
   try {
-    return morv::cloud::makeFirestoreBackend(*static_cast<const morv::cloud::AppOptions*>(options))
+    return morv::cloud::makeFirestoreBackend(*static_cast<const morv::cloud::AppOptions*>(options),
+                                             std::chrono::milliseconds(call_deadline_ms))
         .release();
   } catch (const morv::cloud::CloudError& error) {
     copyText(error.code(), code, code_size);

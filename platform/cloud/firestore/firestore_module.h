@@ -12,14 +12,22 @@
 extern "C" {
 #endif
 
+/* The library's file, beside the host program, and the mark of its one entry. */
+#if defined(_WIN32)
+#define MORV_FIRESTORE_MODULE_FILE "morvfirestore.dll"
+#define MORV_FIRESTORE_EXPORT __declspec(dllexport)
+#else
 #define MORV_FIRESTORE_MODULE_FILE "libmorvfirestore.so"
+#define MORV_FIRESTORE_EXPORT __attribute__((visibility("default")))
+#endif
 #define MORV_FIRESTORE_MODULE_ENTRY "MorvCreateFirestoreBackend"
 
-/* Makes the backend for `options` (a const morv::cloud::AppOptions*). Returns a new
+/* Makes the backend for `options` (a const morv::cloud::AppOptions*) whose calls fail when they
+ * have not ended `call_deadline_ms` milliseconds after they started. Returns a new
  * morv::cloud::DocumentBackend* that the caller owns, or NULL with the error's code and text
  * written (zero-terminated, cut to fit) into the two buffers. Never throws. */
-typedef void* (*MorvCreateFirestoreBackendFunction)(const void* options, char* code,
-                                                    size_t code_size, char* message,
+typedef void* (*MorvCreateFirestoreBackendFunction)(const void* options, long long call_deadline_ms,
+                                                    char* code, size_t code_size, char* message,
                                                     size_t message_size);
 
 #ifdef __cplusplus

@@ -10,7 +10,8 @@ namespace morv::host {
 
 class EngineProject {
  public:
-  // The three paths inside the relative folder `data`.
+  // The three paths inside the relative folder `data`, in the platform's own form ("data\\assets"
+  // on Windows); the two settings at 0 and no entry arguments.
   explicit EngineProject(const std::string& data);
 
   void setEntryArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }

@@ -2,11 +2,6 @@
 
 namespace morv::host {
 
-EngineProject::EngineProject(const std::string& data)
-    : assetsPath_(data + "/assets"),
-      unicodeDataPath_(data + "/unicode.dat"),
-      appModulePath_(data + "/libapp.so") {}
-
 MorvEngineProject EngineProject::toC(std::vector<const char*>& argv) const {
   argv.clear();
   for (const std::string& argument : arguments_) {
