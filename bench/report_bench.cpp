@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   auto timeParts = [&] {
     QElapsedTimer clock;
     clock.start();
-    const std::shared_ptr<const morv::toolkit::MappedAsset> font =
+    const std::shared_ptr<const morv::toolkit::MappedFile> font =
         morv::toolkit::AssetBundle::map(QString::fromLatin1(morv::kReportFontAsset));
     readTimes.push_back(clock.nsecsElapsed() / 1e6);
     clock.restart();

@@ -86,7 +86,7 @@ QByteArray layOutReport(const QByteArray& font, std::vector<pdf::Element> conten
 }
 
 QCoro::Task<QByteArray> buildReportPdf(const std::vector<CheckinRecord>& records, bool monthly) {
-  std::shared_ptr<const toolkit::MappedAsset> font =
+  std::shared_ptr<const toolkit::MappedFile> font =
       toolkit::AssetBundle::map(QString::fromLatin1(kReportFontAsset));
   // The time, the records and the content belong to the same moment: nothing waits in between.
   std::vector<pdf::Element> content = reportContent(records, monthly, DateTime::now());

@@ -13,7 +13,7 @@ QString& rootPath() {
 }
 
 [[noreturn]] void fail(const QString& name, const QString& why) {
-  throw AssetError(AssetBundle::failureText(name, why).toStdString());
+  throw AssetError(QStringLiteral("asset \"%1\": %2").arg(name, why).toStdString());
 }
 
 QString resolve(const QString& name) {
@@ -65,8 +65,13 @@ QByteArray AssetBundle::load(const QString& name) {
   return file.readAll();
 }
 
-QString AssetBundle::failureText(const QString& name, const QString& why) {
-  return QStringLiteral("asset \"%1\": %2").arg(name, why);
+std::shared_ptr<const MappedFile> AssetBundle::map(const QString& name) {
+  QString error;
+  std::shared_ptr<const MappedFile> file = MappedFile::open(filePath(name), &error);
+  if (!file) {
+    fail(name, QStringLiteral("cannot be read: %1").arg(error));
+  }
+  return file;
 }
 
 }  // namespace morv::toolkit

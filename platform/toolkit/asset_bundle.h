@@ -3,6 +3,8 @@
 // Process-wide state; UI thread only.
 #pragma once
 
+#include "toolkit/mapped_file.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,31 +16,6 @@ namespace morv::toolkit {
 class AssetError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// An asset's file mapped into memory, read only as its pages are touched: a large file (a font)
-// costs nothing until it is used, and then only the parts that are. Its bytes are valid for as
-// long as the object lives. Immutable after construction: any thread may read it and destroy it.
-class MappedAsset {
-  struct Key {
-    explicit Key() = default;
-  };
-
- public:
-  // Made by AssetBundle::map only; takes over the mapping.
-  MappedAsset(Key, const void* data, qsizetype size);
-  MappedAsset(const MappedAsset&) = delete;
-  MappedAsset& operator=(const MappedAsset&) = delete;
-  ~MappedAsset();
-
-  // The file's bytes, without a copy.
-  QByteArray bytes() const;
-
- private:
-  friend class AssetBundle;
-
-  const void* data_;
-  qsizetype size_;
 };
 
 class AssetBundle {
@@ -56,15 +33,12 @@ class AssetBundle {
   // unreadable.
   static QByteArray load(const QString& name);
 
-  // The asset `name` mapped into memory (see MappedAsset), with the same checks and errors as
+  // The asset `name` mapped into memory (see mapped_file.h), with the same checks and errors as
   // load(). Does no reading of its own, so the UI thread may call it for a file of any size.
-  static std::shared_ptr<const MappedAsset> map(const QString& name);
+  static std::shared_ptr<const MappedFile> map(const QString& name);
 
   // The file path of the asset `name`, with the same checks and errors as load().
   static QString filePath(const QString& name);
-
-  // The text of the AssetError for the asset `name` that fails for the reason `why`.
-  static QString failureText(const QString& name, const QString& why);
 };
 
 }  // namespace morv::toolkit

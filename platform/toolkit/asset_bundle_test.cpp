@@ -55,7 +55,7 @@ TEST_F(AssetBundleTest, LoadsTheBytesOfANamedAsset) {
 }
 
 TEST_F(AssetBundleTest, MapsTheSameBytesAndKeepsThemAfterTheBundleMovesOn) {
-  std::shared_ptr<const morv::toolkit::MappedAsset> mapped =
+  std::shared_ptr<const morv::toolkit::MappedFile> mapped =
       AssetBundle::map(QStringLiteral("assets/fonts/x.ttf"));
   AssetBundle::setRoot(QString());
   EXPECT_EQ(mapped->bytes(), QByteArray("font\0bytes", 10));

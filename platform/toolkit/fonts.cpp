@@ -1,9 +1,9 @@
 #include "toolkit/fonts.h"
 
 #include "toolkit/asset_bundle.h"
+#include "toolkit/mapped_file.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontDatabase>
 
 #include <stdexcept>
@@ -15,27 +15,18 @@ const QString kIconAsset = QStringLiteral("assets/fonts/MaterialIcons-Regular.tt
 const QString kSystemIconFont = QStringLiteral(
     "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
 
-// The icon font's file stays open and mapped for as long as the font is in use: FreeType reads
-// only the few pages it needs, where a copy would touch all of them.
-QFile& iconFile() {
-  static QFile file;
+// The icon font's file stays mapped for as long as the font is in use: FreeType reads only the
+// few pages it needs, where a copy would touch all of them.
+std::shared_ptr<const MappedFile>& iconFile() {
+  static std::shared_ptr<const MappedFile> file;
   return file;
 }
 
 QRawFont loadFrom(const QString& path) {
-  QFile& file = iconFile();
-  file.close();
-  file.setFileName(path);
   QRawFont font;
-  if (!file.open(QIODevice::ReadOnly)) {
-    return font;
-  }
-  const qint64 size = file.size();
-  if (const uchar* mapped = file.map(0, size)) {
-    font.loadFromData(QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size), 24,
-                      QFont::PreferDefaultHinting);
-  } else {
-    font.loadFromData(file.readAll(), 24, QFont::PreferDefaultHinting);
+  iconFile() = MappedFile::open(path);
+  if (iconFile()) {
+    font.loadFromData(iconFile()->bytes(), 24, QFont::PreferDefaultHinting);
   }
   return font;
 }
