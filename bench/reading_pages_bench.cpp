@@ -7,6 +7,8 @@
 // platform unless QT_QPA_PLATFORM says otherwise; the preferences live in a temporary folder that
 // is removed at the end.
 
+#include "sample_records.h"
+
 #include "pages/charts_page.h"
 #include "pages/history_page.h"
 #include "pages/score_items.h"
@@ -46,27 +48,10 @@ using morv::CheckinRecord;
 using morv::DateTime;
 using morv::Preferences;
 using morv::RecordStore;
-using morv::ScoreMap;
+using morv::bench::sampleRecord;
 namespace toolkit = morv::toolkit;
 
 constexpr int kRecords = 100'000;
-
-// A record as the self-check save makes it: ten scores, up to three tags, a local time.
-CheckinRecord sampleRecord(int i) {
-  ScoreMap scores;
-  const QStringList keys = morv::scoreLabels().keys();
-  for (qsizetype k = 0; k < keys.size(); ++k) {
-    scores.set(keys[k], 1 + (i + k * 3) % 5);
-  }
-  QStringList tags;
-  const QStringList& options = morv::tagOptions();
-  for (int t = 0; t < i % 4; ++t) {
-    tags.append(options[(i + t * 3) % options.size()]);
-  }
-  const DateTime createdAt = DateTime::fromMicrosecondsSinceEpoch(
-      1'763'370'303'120'456LL - static_cast<std::int64_t>(i) * 3'600'000'123LL);
-  return CheckinRecord(createdAt, std::move(scores), std::move(tags));
-}
 
 // Stores `count` records as the whole list, unless that many are stored already.
 void plantRecords(int count) {

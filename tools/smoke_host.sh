@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real morvhost on a virtual display with a fresh profile, checks that its window
-# "morvhost" appears at 1280 x 720, takes a screenshot, closes it and expects exit code 0.
+# "morvhost" appears at 1280 x 720 without the libraries that only later screens use, takes a
+# screenshot, closes it and expects exit code 0.
 # Usage: smoke_host.sh <bin dir> <work dir>
 set -euo pipefail
 if [ "${1:-}" != "--inner" ]; then
@@ -36,6 +37,13 @@ inner() {
   size=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   echo "window $id size $size"
   import -window root "$work/first_screen.png" || true
+  # What only later screens use is loaded when they are opened, not at start.
+  local eager
+  eager=$(grep -o -E 'lib(Qt6(Charts|PrintSupport|Pdf|Network|OpenGLWidgets)|sqlite3|morvbarchart|morvprintpreview|morvlocalstore)[^/]*\.so[^ ]*' \
+          "/proc/$pid/maps" | sort -u || true)
+  if [ -n "$eager" ]; then
+    echo "loaded at start, before any screen needs them:"; echo "$eager"; kill "$pid"; return 1
+  fi
   kill -TERM "$pid"
   local code=0
   wait "$pid" || code=$?

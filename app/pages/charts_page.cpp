@@ -7,20 +7,14 @@
 #include "toolkit/focus_ring.h"
 #include "toolkit/theme.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
+#include "barchart/bar_chart.h"
+
 #include <QCursor>
-#include <QEasingCurve>
-#include <QGraphicsLayout>
+#include <QLabel>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -29,29 +23,7 @@
 namespace morv {
 
 namespace {
-
 constexpr int kValueAxisTop = 5;
-
-// The label strips have fixed sizes, so the plot area is placed by hand: before the chart lays
-// itself out at a new size, or its axes would stay where the automatic layout put them.
-class FixedStripsChartView final : public QChartView {
- public:
-  using QChartView::QChartView;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    const QRectF area =
-        QRectF(QPointF(0, 0), QSizeF(event->size()))
-            .adjusted(ChartsPage::kChartPadding + ChartsPage::kLeftLabelsWidth,
-                      ChartsPage::kChartPadding, -ChartsPage::kChartPadding,
-                      -(ChartsPage::kChartPadding + ChartsPage::kBottomLabelsHeight));
-    if (area.isValid()) {
-      chart()->setPlotArea(area);
-    }
-    QChartView::resizeEvent(event);
-  }
-};
-
 }  // namespace
 
 class ChartsPage::ChartsPageState {
@@ -76,10 +48,9 @@ class ChartsPage::ChartsPageState {
   std::vector<CheckinRecord> _records;
   const LabelTable& labels_ = shortScoreLabels();
 
-  QChart* chart_ = nullptr;
-  QBarSet* bars_ = nullptr;
-  QValueAxis* valueAxis_ = nullptr;
-  QChartView* view_ = nullptr;
+  // Null when the chart library could not be loaded; the screen then says why.
+  barchart::BarChart* chart_ = nullptr;
+  QWidget* view_ = nullptr;  // the chart, or the text that says why there is none
   ReadFailureNotice* notice_ = nullptr;
 };
 
@@ -115,96 +86,71 @@ ScoreMap ChartsPage::ChartsPageState::_avgByKey() const {
 
 void ChartsPage::ChartsPageState::build() {
   const toolkit::ColorScheme& scheme = toolkit::Theme::current();
-  chart_ = new QChart;
-  chart_->legend()->hide();
-  chart_->setBackgroundRoundness(0);
-  chart_->setBackgroundPen(Qt::NoPen);
-  chart_->setBackgroundBrush(QColor::fromRgb(scheme.surface));
-  chart_->setDropShadowEnabled(false);
-  // The plot area is placed by hand (see FixedStripsChartView); no margins of the chart itself
-  // may hide the labels at the ends of the axes.
-  chart_->setMargins(QMargins(0, 0, 0, 0));
-  chart_->layout()->setContentsMargins(0, 0, 0, 0);
-  chart_->setAnimationOptions(QChart::SeriesAnimations);
-  chart_->setAnimationDuration(kAnimationMs);
-  chart_->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
-
-  bars_ = new QBarSet(QStringLiteral("平均"));
-  bars_->setColor(QColor::fromRgb(scheme.primary));
-  bars_->setBorderColor(QColor::fromRgb(scheme.primary));
-  for (qsizetype i = 0; i < labels_.size(); ++i) {
-    bars_->append(0.0);
-  }
-  auto* series = new QBarSeries;
-  series->append(bars_);
-  chart_->addSeries(series);
-
+  barchart::BarChartSpec spec;
+  spec.seriesName = QStringLiteral("平均");
+  spec.background = QColor::fromRgb(scheme.surface);
+  spec.bar = QColor::fromRgb(scheme.primary);
+  spec.labels = QColor::fromRgb(scheme.onSurfaceVariant);
+  spec.grid = QColor::fromRgb(scheme.outlineVariant);
   // The i-th group stands at the value i; the axis draws every label in one font.
-  QStringList categories;
-  QFont labelFont = page_.font();
+  spec.categoryFont = page_.font();
   for (qsizetype i = 0; i < labels_.size(); ++i) {
     const ChartAxisLabel label = bottomLabel(static_cast<double>(i));
-    categories.append(label.text);
+    spec.categories.append(label.text);
     if (label.pixelSize > 0) {
-      labelFont.setPixelSize(label.pixelSize);
+      spec.categoryFont.setPixelSize(label.pixelSize);
     }
   }
-  auto* itemAxis = new QBarCategoryAxis;
-  itemAxis->append(categories);
-  itemAxis->setLabelsFont(labelFont);
-  itemAxis->setLabelsColor(QColor::fromRgb(scheme.onSurfaceVariant));
-  itemAxis->setGridLineColor(QColor::fromRgb(scheme.outlineVariant));
-  itemAxis->setLineVisible(false);
-  chart_->addAxis(itemAxis, Qt::AlignBottom);
-  series->attachAxis(itemAxis);
+  spec.valueFont = page_.font();
+  spec.valueFont.setPixelSize(11);
+  spec.valueTicks = kValueAxisTop + 1;
+  spec.plotInsets = QMargins(kChartPadding + kLeftLabelsWidth, kChartPadding, kChartPadding,
+                             kChartPadding + kBottomLabelsHeight);
+  spec.animationMs = kAnimationMs;
+  spec.onHover = [this](bool hovering, int index) { showBarTip(hovering, index); };
 
-  valueAxis_ = new QValueAxis;
-  valueAxis_->setTickCount(kValueAxisTop + 1);
-  QFont valueFont = page_.font();
-  valueFont.setPixelSize(11);
-  valueAxis_->setLabelsFont(valueFont);
-  valueAxis_->setLabelsColor(QColor::fromRgb(scheme.onSurfaceVariant));
-  valueAxis_->setGridLineColor(QColor::fromRgb(scheme.outlineVariant));
-  valueAxis_->setLineVisible(false);
-  chart_->addAxis(valueAxis_, Qt::AlignLeft);
-  series->attachAxis(valueAxis_);
-
-  QObject::connect(series, &QBarSeries::hovered, &page_,
-                   [this](bool hovering, int index, QBarSet*) { showBarTip(hovering, index); });
-  auto* view = new FixedStripsChartView(chart_);
-  view->setObjectName(QStringLiteral("chartsView"));
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setFrameShape(QFrame::NoFrame);
-  view->setAccessibleName(QStringLiteral("統計グラフ（平均）"));
-  // A stop of Tab, so that the keyboard reaches the values in its description.
-  toolkit::FocusRing::setShape(view, toolkit::FocusShape{.inward = true});
-  view_ = view;
+  try {
+    std::unique_ptr<barchart::BarChart> chart = barchart::makeBarChart(spec);
+    view_ = chart->widget();
+    chart_ = chart.release();  // the page owns the view from here on
+    view_->setObjectName(QStringLiteral("chartsView"));
+    view_->setAccessibleName(QStringLiteral("統計グラフ（平均）"));
+    // A stop of Tab, so that the keyboard reaches the values in its description.
+    toolkit::FocusRing::setShape(view_, toolkit::FocusShape{.inward = true});
+  } catch (const barchart::BarChartError& error) {
+    auto* reason =
+        new QLabel(QStringLiteral("グラフを表示できません: ") + QString::fromUtf8(error.what()));
+    reason->setWordWrap(true);
+    reason->setAlignment(Qt::AlignCenter);
+    view_ = reason;
+  }
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   notice_ = new ReadFailureNotice;
   column->addWidget(notice_, 1);
-  column->addWidget(view, 1);
+  column->addWidget(view_, 1);
   page_.setBody(body);
   rebuild();
 }
 
 void ChartsPage::ChartsPageState::rebuild() {
+  if (chart_ == nullptr) {
+    return;
+  }
   const ScoreMap averages = _avgByKey();
   QStringList description;
   double lowest = 0.0;
   const QStringList keys = labels_.keys();
   for (qsizetype i = 0; i < keys.size(); ++i) {
     const double average = averages.value(keys[i]).value_or(0.0);
-    if (bars_->at(i) != average) {
-      bars_->replace(i, average);
-    }
+    chart_->setValue(static_cast<int>(i), average);
     lowest = std::min(lowest, average);
     description.append(labels_.at(keys[i]) + QLatin1Char(' ') + fixedDecimals(average, 1));
   }
   // The top stays at 5; the bottom follows the bars, which rise from 0.
-  valueAxis_->setRange(lowest, kValueAxisTop);
+  chart_->setValueRange(lowest, kValueAxisTop);
   view_->setAccessibleDescription(description.join(QStringLiteral(", ")));
 }
 
@@ -215,7 +161,7 @@ void ChartsPage::ChartsPageState::showBarTip(bool hovering, int index) {
   }
   const QString key = labels_.entries()[static_cast<std::size_t>(index)].first;
   QToolTip::showText(QCursor::pos(),
-                     labels_.at(key) + QLatin1Char(' ') + fixedDecimals(bars_->at(index), 1));
+                     labels_.at(key) + QLatin1Char(' ') + fixedDecimals(chart_->value(index), 1));
 }
 
 QCoro::Task<void> ChartsPage::ChartsPageState::_load() {

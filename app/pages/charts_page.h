@@ -1,7 +1,8 @@
 // The bar chart: the average score of each of the ten items over the records stored on this
 // machine, one bar per item under its short label, on a value axis from 0 to 5. Reads the records
-// once, when first shown; writes nothing. The chart is drawn by Qt Charts. A list that can't be
-// read is said so, with the failure's text, in place of the chart.
+// once, when first shown; writes nothing. The chart is the toolkit's bar chart (Qt Charts, loaded
+// when the first chart is made); when it can't be loaded, the screen says so instead. A list that
+// can't be read is said so, with the failure's text, in place of the chart.
 //
 // Built without arguments by the route table and owned by the navigator; the state lives as long
 // as the screen. A read that completes after the screen was closed touches nothing.

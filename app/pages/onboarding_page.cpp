@@ -173,7 +173,12 @@ void OnboardingPage::OnboardingPageState::buildForm() {
   // Enter in the last field presses the button, so the press's own checks and busy layer apply.
   QObject::connect(last, &QLineEdit::returnPressed, submit, &QAbstractButton::click);
   column_->insertWidget(1, form_);
-  form_->show();  // at once, not on the next turn of the event loop
+  // A form that replaces another on screen shows at once, not on the next turn of the event loop.
+  // The first one shows with the screen: shown now, it would be styled and laid out once here and
+  // again for each container the screen is put into.
+  if (column_->parentWidget()->isVisible()) {
+    form_->show();
+  }
   page_.setInitialFocus(first);
 }
 

@@ -7,8 +7,9 @@ list(APPEND MORV_SCREEN_SOURCES
   pages/history_list.cpp pages/history_list.h
   pages/refresh_indicator.cpp pages/refresh_indicator.h
   pages/charts_page.cpp pages/charts_page.h)
+list(APPEND MORV_SCREEN_LIBS morv_bar_chart)
 
 morv_add_gtest(reading_pages_test
   SOURCES pages/summary_page_test.cpp pages/history_page_test.cpp pages/charts_page_test.cpp
           pages/refresh_indicator_test.cpp
-  LIBS morv_app_screens)
+  LIBS morv_app_screens Qt6::Charts)

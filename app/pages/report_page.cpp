@@ -5,10 +5,12 @@
 #include "pages/report_pdf.h"
 
 #include "toolkit/button.h"
+#include "toolkit/progress_spinner.h"
 #include "toolkit/scroll_view.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -55,11 +57,15 @@ class ReportPage::ReportPageState {
   QCoro::Task<void> _load();
   QCoro::Task<QByteArray> _buildPdf(bool monthly);
   QCoro::Task<void> _report(bool monthly);
+  // Shows the spinner while at least one report is being built.
+  void buildingChanged(int change);
 
   ReportPage& page_;
   std::vector<CheckinRecord> _records;
   QLabel* count_ = nullptr;
   ReadFailureNotice* notice_ = nullptr;
+  toolkit::ProgressSpinner* building_ = nullptr;
+  int buildsUnderWay_ = 0;
   bool loadStarted_ = false;
 };
 
@@ -93,6 +99,12 @@ void ReportPage::ReportPageState::build() {
   notice_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   notice_->setContentsMargins(0, 0, 0, 0);
   column->addWidget(notice_);
+  // A long report is laid out off the UI thread; meanwhile the screen shows that it is working.
+  building_ = new toolkit::ProgressSpinner;
+  building_->setObjectName(QStringLiteral("reportBuilding"));
+  building_->hide();
+  column->addSpacing(8);
+  column->addWidget(building_, 0, Qt::AlignHCenter);
   column->addStretch();
 
   auto* scroll = new toolkit::ScrollView(list);
@@ -123,13 +135,31 @@ QCoro::Task<void> ReportPage::ReportPageState::_load() {
 }
 
 QCoro::Task<QByteArray> ReportPage::ReportPageState::_buildPdf(bool monthly) {
-  co_return buildReportPdf(_records, monthly);
+  // The records are read at the call, before the first wait: the build never touches the state
+  // again.
+  co_return co_await buildReportPdf(_records, monthly);
+}
+
+void ReportPage::ReportPageState::buildingChanged(int change) {
+  buildsUnderWay_ += change;
+  building_->setVisible(buildsUnderWay_ > 0);
 }
 
 QCoro::Task<void> ReportPage::ReportPageState::_report(bool monthly) {
-  // The state is used only up to here: from now on the request runs on its own, also after the
-  // screen has been closed.
-  const QByteArray bytes = co_await _buildPdf(monthly);
+  QPointer<ReportPage> page(&page_);
+  // The state is used only to start the build and, while the screen is still there, for the
+  // spinner: the request runs on its own, also after the screen has been closed.
+  buildingChanged(+1);
+  QByteArray bytes;
+  {
+    const auto built = qScopeGuard([page, this] {
+      if (page) {
+        buildingChanged(-1);
+      }
+    });
+    QCoro::Task<QByteArray> building = _buildPdf(monthly);
+    bytes = co_await std::move(building);
+  }
   PrintOptions options;
   options.name = QStringLiteral("Document");
   options.format = printing::PageFormat::a4();

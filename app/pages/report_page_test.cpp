@@ -9,17 +9,26 @@
 #include "toolkit/app_bar.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/button.h"
+#include "toolkit/progress_spinner.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfSelection>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,6 +99,42 @@ class ReportPageTest : public AppFixture {
 
   QTemporaryDir dir;
   QString printed;
+};
+
+// Keeps every thread of Qt's global pool busy until released, so that work handed to the pool
+// waits deterministically: what the UI thread does meanwhile can't be the report's doing.
+class BusyPool {
+ public:
+  BusyPool() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    threads_ = pool->maxThreadCount();
+    for (int i = 0; i < threads_; ++i) {
+      pool->start([this] {
+        ++running_;
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return free_; });
+      });
+    }
+    while (running_ < threads_) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  ~BusyPool() { release(); }
+
+  void release() {
+    {
+      const std::lock_guard lock(mutex_);
+      free_ = true;
+    }
+    released_.notify_all();
+  }
+
+ private:
+  int threads_ = 0;
+  std::atomic<int> running_ = 0;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool free_ = false;
 };
 
 QString textOfFirstPage(QByteArray bytes) {
@@ -219,6 +264,56 @@ TEST_F(ReportPageTest, MissingFontHandsNothingToThePluginAndKeepsTheScreenUsable
   EXPECT_FALSE(waitUntil([&] { return asked; }, 300));
   EXPECT_TRUE(weekly->isEnabled());
   EXPECT_EQ(count(page), QStringLiteral("保存件数：1 件"));
+}
+
+TEST_F(ReportPageTest, TheWindowPaintsAndAnswersInputWhileAReportIsBuilt) {
+  store(3);
+  morv::ReportPage* page = open();
+  ASSERT_TRUE(waitUntil([&] { return count(page) == QStringLiteral("保存件数：3 件"); }));
+  auto* spinner =
+      page->findChild<morv::toolkit::ProgressSpinner*>(QStringLiteral("reportBuilding"));
+  ASSERT_NE(spinner, nullptr);
+  EXPECT_FALSE(spinner->isVisible());
+  int ticks = 0;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  timer.start(1);
+
+  BusyPool pool;
+  Button* weekly = byName<Button>(page, kWeekly);
+  Button* monthly = byName<Button>(page, kMonthly);
+  weekly->setFocus();
+  QTest::mouseClick(weekly, Qt::LeftButton);
+  // The build waits for the pool: the UI thread runs its timers, paints the spinner and takes
+  // keys meanwhile.
+  EXPECT_TRUE(spinner->isVisible());
+  EXPECT_TRUE(waitUntil([&] { return ticks >= 20 && spinner->isSpinning(); }));
+  QTest::keyClick(weekly, Qt::Key_Tab);
+  EXPECT_TRUE(monthly->hasFocus());
+  EXPECT_FALSE(printedBytes().has_value());
+  EXPECT_TRUE(spinner->isVisible());
+
+  pool.release();
+  ASSERT_TRUE(waitUntil([&] { return printedBytes().has_value(); }));
+  EXPECT_TRUE(textOfFirstPage(*printedBytes()).contains(QStringLiteral("週報")));
+  EXPECT_TRUE(waitUntil([&] { return !spinner->isVisible(); }));
+}
+
+TEST_F(ReportPageTest, LeavingTheScreenMidBuildStillHandsTheReportOver) {
+  store(2);
+  QPointer<morv::ReportPage> page = open();
+  ASSERT_TRUE(waitUntil([&] { return count(page) == QStringLiteral("保存件数：2 件"); }));
+  BusyPool pool;
+  QTest::mouseClick(byName<Button>(page, kMonthly), Qt::LeftButton);
+  navigator().pop();
+  ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+  EXPECT_FALSE(printedBytes().has_value());
+  pool.release();
+  ASSERT_TRUE(waitUntil([&] { return printedBytes().has_value(); }));
+  // Built from the records that the screen held when it went.
+  const QString text = textOfFirstPage(*printedBytes());
+  EXPECT_TRUE(text.contains(QStringLiteral("月報"))) << text.toStdString();
+  EXPECT_EQ(text.count(QStringLiteral("4.00")), 10 + 2) << text.toStdString();
 }
 
 TEST_F(ReportPageTest, LeavingTheScreenStillHandsTheReportOver) {

@@ -5,6 +5,7 @@
 #include "utils/fixed_decimal.h"
 
 #include "toolkit/asset_bundle.h"
+#include "toolkit/background.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,12 +27,18 @@ pdf::Table averagesTable(const std::vector<CheckinRecord>& records) {
     }
   }
   for (const CheckinRecord& record : records) {
+    std::size_t position = 0;
     for (const auto& [key, score] : record.scores()) {
-      auto total = std::find_if(totals.begin(), totals.end(),
-                                [&key](const auto& entry) { return entry.first == key; });
+      // Saved records hold their keys in the newest record's order: the key's own position is
+      // tried before the others.
+      auto total = position < totals.size() && totals[position].first == key
+                       ? totals.begin() + static_cast<std::ptrdiff_t>(position)
+                       : std::find_if(totals.begin(), totals.end(),
+                                      [&key](const auto& entry) { return entry.first == key; });
       if (total != totals.end()) {
         total->second += score;
       }
+      ++position;
     }
   }
   pdf::Table table{{QStringLiteral("項目"), QStringLiteral("平均")}, {}};
@@ -72,13 +79,21 @@ std::vector<pdf::Element> reportContent(const std::vector<CheckinRecord>& record
   };
 }
 
-QByteArray buildReportPdf(const std::vector<CheckinRecord>& records, bool monthly) {
-  const pdf::Font font =
-      pdf::Font::fromTrueType(toolkit::AssetBundle::load(QString::fromLatin1(kReportFontAsset)));
-  pdf::Document document(pdf::Theme::withFont(font));
-  // The time, the records and the content belong to the same moment: nothing waits in between.
-  document.addMultiPage(pdf::PageFormat::a4(), reportContent(records, monthly, DateTime::now()));
+QByteArray layOutReport(const QByteArray& font, std::vector<pdf::Element> content) {
+  pdf::Document document(pdf::Theme::withFont(pdf::Font::fromTrueType(font)));
+  document.addMultiPage(pdf::PageFormat::a4(), std::move(content));
   return document.save();
+}
+
+QCoro::Task<QByteArray> buildReportPdf(const std::vector<CheckinRecord>& records, bool monthly) {
+  std::shared_ptr<const toolkit::MappedFile> font =
+      toolkit::AssetBundle::map(QString::fromLatin1(kReportFontAsset));
+  // The time, the records and the content belong to the same moment: nothing waits in between.
+  std::vector<pdf::Element> content = reportContent(records, monthly, DateTime::now());
+  // The mapping goes with the work, after the document that reads it.
+  return toolkit::runInBackground([font, content = std::move(content)]() mutable {
+    return layOutReport(font->bytes(), std::move(content));
+  });
 }
 
 }  // namespace morv

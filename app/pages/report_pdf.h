@@ -3,6 +3,7 @@
 //
 // Both reports cover the same records: the averages take every record, the history the newest 30.
 // They differ only in the title word. Nothing is cached: each build reads the font asset again.
+// The slow parts of a build (reading the font, laying out, saving) run off the UI thread.
 #pragma once
 
 #include "models/checkin_record.h"
@@ -10,7 +11,9 @@
 #include "pdf/document.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
 
+#include <memory>
 #include <vector>
 
 namespace morv {
@@ -30,9 +33,16 @@ inline constexpr char kReportFontAsset[] = "assets/fonts/NotoSansCJKjp-VF.ttf";
 std::vector<pdf::Element> reportContent(const std::vector<CheckinRecord>& records, bool monthly,
                                         const DateTime& createdAt);
 
-// The report of `records` as a PDF file: reads the font asset, takes the current local time and
-// lays reportContent out on A4 pages with 20 mm margins. Throws toolkit::AssetError when the font
-// asset is missing or unreadable, and pdf::PdfError when the font or the layout fails.
-QByteArray buildReportPdf(const std::vector<CheckinRecord>& records, bool monthly);
+// The report of `records` as a PDF file. At the call, without a break: maps the font asset
+// (reading nothing yet), takes the current local time and the report's content from `records`.
+// Then lays the content out and saves it on a worker thread, where the font's file is read as
+// far as the layout needs it; the window goes on painting and answering input meanwhile. Throws
+// toolkit::AssetError at the call when the font asset is missing or unreadable; the task fails
+// with pdf::PdfError when the font or the layout fails.
+QCoro::Task<QByteArray> buildReportPdf(const std::vector<CheckinRecord>& records, bool monthly);
+
+// `content` laid out on A4 pages with 20 mm margins in the TrueType font `font`, and saved. Any
+// thread. Throws pdf::PdfError when the font or the layout fails.
+QByteArray layOutReport(const QByteArray& font, std::vector<pdf::Element> content);
 
 }  // namespace morv

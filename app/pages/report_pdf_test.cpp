@@ -1,5 +1,6 @@
 #include "pages/report_pdf.h"
 
+#include "coro_test.h"
 #include "pages/score_items.h"
 #include "testing/records.h"
 #include "toolkit/asset_bundle.h"
@@ -21,6 +22,7 @@ using morv::CheckinRecord;
 using morv::DateTime;
 using morv::ScoreMap;
 using morv::testing::allScores;
+using morv::testing::runTask;
 namespace pdf = morv::pdf;
 
 const DateTime kMadeAt = DateTime::local(2025, 11, 17, 9, 5, 30);
@@ -162,7 +164,7 @@ class ReportPdfTest : public ::testing::Test {
 
 TEST_F(ReportPdfTest, ReportIsOneA4PageWithTheTextsInTheReportFont) {
   installFont();
-  const QByteArray bytes = morv::buildReportPdf({record(0, allScores(3.0))}, true);
+  const QByteArray bytes = runTask(morv::buildReportPdf({record(0, allScores(3.0))}, true));
   ASSERT_TRUE(bytes.startsWith("%PDF-"));
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
@@ -183,7 +185,7 @@ TEST_F(ReportPdfTest, ReportIsOneA4PageWithTheTextsInTheReportFont) {
 
 TEST_F(ReportPdfTest, MissingFontAssetFailsTheBuildWithTheAssetError) {
   try {
-    morv::buildReportPdf({}, false);
+    runTask(morv::buildReportPdf({}, false));
     FAIL() << "built without a font";
   } catch (const morv::toolkit::AssetError& error) {
     EXPECT_TRUE(

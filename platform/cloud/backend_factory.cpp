@@ -1,15 +1,33 @@
 #include "backend_factory.h"
 
-#include "local_document_store.h"
-
 #include "firestore_loader.h"
+#include "lazy_library.h"
+#include "local_store_module.h"
 
 #include <atomic>
 
 namespace morv::cloud {
 
 namespace {
+
 std::atomic<std::chrono::milliseconds::rep> deadlineMs{kDefaultCallDeadline.count()};
+
+std::unique_ptr<DocumentBackend> loadLocalStore(const std::string& path) {
+  static engine::LazyLibrary library(MORV_LOCAL_STORE_MODULE_FILE);
+  MorvCreateLocalDocumentStoreFunction create = nullptr;
+  try {
+    create = reinterpret_cast<MorvCreateLocalDocumentStoreFunction>(
+        library.resolve(MORV_LOCAL_STORE_MODULE_ENTRY));
+  } catch (const engine::LazyLibraryError& error) {
+    throw CloudError("unavailable", std::string("the local document store: ") + error.what());
+  }
+  void* store = create(path.c_str());
+  if (store == nullptr) {
+    throw CloudError("resource-exhausted", "the local document store could not be made");
+  }
+  return std::unique_ptr<DocumentBackend>(static_cast<DocumentBackend*>(store));
+}
+
 }  // namespace
 
 std::unique_ptr<DocumentBackend> makeBackend(const AppOptions& options,
@@ -17,7 +35,7 @@ std::unique_ptr<DocumentBackend> makeBackend(const AppOptions& options,
                                              std::chrono::milliseconds callDeadline) {
   if (options.projectId.empty()) {
     // Its calls are bounded by the wait for a busy file; nothing else keeps them.
-    return std::make_unique<LocalDocumentStore>(localStorePath);
+    return loadLocalStore(localStorePath);
   }
   return loadFirestoreBackend(options, callDeadline);
 }

@@ -13,8 +13,9 @@ namespace morv::cloud {
 // The embedded local store in `localStorePath` when `options` names no project (an empty
 // projectId: nothing is configured on this machine), else Cloud Firestore for that project, each
 // of its calls bounded by `callDeadline`. Throws CloudError("unimplemented") for a project when
-// the host was built without the Firestore backend. Making a backend does no I/O; its first call
-// connects.
+// the host was built without the Firestore backend, and CloudError("unavailable") when the local
+// store's library can't be loaded. Making a backend loads its library on first use but does no
+// other I/O; its first call connects.
 std::unique_ptr<DocumentBackend> makeBackend(
     const AppOptions& options, const std::string& localStorePath,
     std::chrono::milliseconds callDeadline = kDefaultCallDeadline);

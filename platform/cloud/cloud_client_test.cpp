@@ -8,6 +8,7 @@
 #include "firestore_client.h"
 #include "internal/protocol.h"
 #include "local_document_store.h"
+#include "local_store_module.h"
 #include "testing/raw_sqlite_connection.h"
 #include "testing/silent_http2_server.h"
 #include "value_codec.h"
@@ -15,6 +16,7 @@
 #include "app_bindings.h"
 #include "coro_test.h"
 #include "engine.h"
+#include "loaded_library.h"
 
 #include <gtest/gtest.h>
 
@@ -424,8 +426,11 @@ TEST_F(SilentCloud, ClosingWhileCallsWaitForTheSilentServerEndsAtOnce) {
 
 TEST(CloudBackendChoice, NoProjectMeansTheLocalStoreAndAProjectNever) {
   AppOptions options = localOptions();
+  EXPECT_FALSE(morv::testing::isLibraryLoaded(MORV_LOCAL_STORE_MODULE_FILE))
+      << "SQLite is loaded by the first local call only";
   auto local = morv::cloud::makeBackend(options, "/nonexistent/cloud_local.sqlite3");
   EXPECT_NE(dynamic_cast<LocalDocumentStore*>(local.get()), nullptr);
+  EXPECT_TRUE(morv::testing::isLibraryLoaded(MORV_LOCAL_STORE_MODULE_FILE));
 
   options.projectId = "morvane-test";
   try {

@@ -4,7 +4,6 @@
 #include "value_codec.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -282,11 +281,6 @@ int64_t schemaVersion(Connection& connection) {
 }
 
 }  // namespace
-
-QString LocalDocumentStore::defaultPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-         QStringLiteral("/cloud_local.sqlite3");
-}
 
 LocalDocumentStore::LocalDocumentStore(std::string path, std::chrono::milliseconds busyTimeout)
     : path_(std::move(path)), busyTimeout_(busyTimeout) {}

@@ -3,6 +3,7 @@
 #include "morv_engine.h"
 
 #include "engine.h"
+#include "font_preparation.h"
 #include "monitor_dpi.h"
 
 #include <QApplication>
@@ -11,7 +12,7 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <iostream>
+#include <ios>
 #include <memory>
 
 struct MorvViewController {
@@ -64,6 +65,9 @@ MorvViewControllerRef MorvViewControllerCreate(int width, int height,
     if (project == nullptr || qApp == nullptr) {
       return controller.release();
     }
+    // Before the module loads, so that the system's fonts are ready by the time its first screen
+    // needs them.
+    morv::engine::startFontPreparation();
     QStringList arguments;
     for (int i = 0; i < project->entrypoint_argc; ++i) {
       arguments << QString::fromUtf8(project->entrypoint_argv[i]);

@@ -57,7 +57,9 @@ MORV_ENGINE_EXPORT void MorvEngineResyncOutputStreams(void);
 
 /* Creates the engine and its view at width x height physical pixels and starts the application
  * module. Returns NULL only when memory runs out; a controller whose engine or view could not be
- * made returns NULL from the getters below. */
+ * made returns NULL from the getters below. The first call also starts loading the system's fonts
+ * on a thread of the engine's own, which reads the environment: the process must not change its
+ * environment from then on. */
 MORV_ENGINE_EXPORT MorvViewControllerRef MorvViewControllerCreate(int width, int height,
                                                                   const MorvEngineProject* project);
 MORV_ENGINE_EXPORT void MorvViewControllerDestroy(MorvViewControllerRef controller);

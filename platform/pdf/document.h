@@ -3,7 +3,8 @@
 // bottom and carried on to as many pages as they need.
 //
 // Lengths are PDF points (1/72 inch). A Document is a value: elements are kept until save(), which
-// lays everything out and writes the file. UI thread only (fonts and painting need it).
+// lays everything out and writes the file. One thread at a time, any thread: a worker may lay out
+// a long document while the UI thread goes on (Qt paints PDF and shapes text off the GUI thread).
 #pragma once
 
 #include "pdf/font.h"

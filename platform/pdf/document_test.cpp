@@ -69,6 +69,14 @@ TEST(PdfDocument, A4PageWithTextInsideTheMarginsAndNoTitleOrAuthor) {
   EXPECT_TRUE(pdf.document.metaData(QPdfDocument::MetaDataField::Author).toString().isEmpty());
 }
 
+// A character the theme's font lacks is not borrowed from another font: the file embeds the one.
+TEST(PdfDocument, EveryTextIsSetInTheThemeFontAlone) {
+  const QByteArray pdf = build({Heading{QStringLiteral("週報 한국어")},
+                                Table{{QStringLiteral("項目"), QStringLiteral("平均 한")}, {}}});
+  ASSERT_TRUE(pdf.startsWith("%PDF-"));
+  EXPECT_EQ(pdf.count("/FontFile2"), 1) << "fonts embedded";
+}
+
 TEST(PdfDocument, LongTextWrapsWithinTheContentWidthAndRunsOnToTheNextPage) {
   QString paragraph;
   for (int i = 0; i < 1500; ++i) {

@@ -2,7 +2,8 @@
 //
 // Making a Font registers the bytes with Qt's font database for this process; the registration is
 // shared by every copy of the Font and is removed when the last copy goes, so a document build
-// leaves no font behind. UI thread only (Qt's font database is not thread-safe).
+// leaves no font behind. Any thread (Qt's font database is thread-safe), while a Qt GUI
+// application exists.
 #pragma once
 
 #include <QByteArray>
@@ -22,8 +23,9 @@ class PdfError : public std::runtime_error {
 
 class Font {
  public:
-  // Registers the font in `bytes` (a .ttf file). Throws PdfError when Qt can't read a font from
-  // them.
+  // Registers the font in `bytes` (a .ttf file). Qt reads from them, without a copy of its own,
+  // for as long as the Font or a copy of it exists: bytes made with QByteArray::fromRawData must
+  // outlive it. Throws PdfError when Qt can't read a font from them.
   static Font fromTrueType(const QByteArray& bytes);
 
   // The family name under which Qt knows the font.

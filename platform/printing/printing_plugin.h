@@ -14,6 +14,10 @@
  *
  * Registered once per engine; everything runs on the UI thread. When the engine shuts down, open
  * dialogs close and unfinished requests answer with an error.
+ *
+ * The plug-in itself only registers and passes the requests on: the preview, Qt Print Support and
+ * Qt PDF live in libmorvprintpreview.so beside it, loaded on the first request. When that library
+ * can't be loaded, the request answers with the error "unavailable".
  */
 #ifndef MORV_PRINTING_PLUGIN_H_
 #define MORV_PRINTING_PLUGIN_H_

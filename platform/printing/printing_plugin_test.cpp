@@ -4,6 +4,8 @@
 #include "channels.h"
 #include "coro_test.h"
 #include "engine.h"
+#include "loaded_library.h"
+#include "print_preview_module.h"
 #include "printing_protocol.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,16 @@ TEST_F(PrintingPluginTest, PrintToFileWritesTheLaidOutBytesAndReportsPrinted) {
   QFile written(path);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
   EXPECT_EQ(written.readAll(), layout);
+}
+
+TEST_F(PrintingPluginTest, ThePreviewLibraryIsLoadedByTheFirstRequestOnly) {
+  EXPECT_FALSE(morv::testing::isLibraryLoaded(MORV_PRINT_PREVIEW_MODULE_FILE))
+      << "registering must not load Qt Print Support";
+  QTemporaryDir dir;
+  setenv("MORV_PRINT_TO_FILE", dir.filePath(QStringLiteral("out.pdf")).toLocal8Bit().constData(),
+         1);
+  EXPECT_EQ(runTask(print(layoutArgs(2))), Json(true));
+  EXPECT_TRUE(morv::testing::isLibraryLoaded(MORV_PRINT_PREVIEW_MODULE_FILE));
 }
 
 TEST_F(PrintingPluginTest, FailuresCompleteTheRequestWithAnError) {

@@ -65,4 +65,13 @@ QByteArray AssetBundle::load(const QString& name) {
   return file.readAll();
 }
 
+std::shared_ptr<const MappedFile> AssetBundle::map(const QString& name) {
+  QString error;
+  std::shared_ptr<const MappedFile> file = MappedFile::open(filePath(name), &error);
+  if (!file) {
+    fail(name, QStringLiteral("cannot be read: %1").arg(error));
+  }
+  return file;
+}
+
 }  // namespace morv::toolkit

@@ -3,9 +3,12 @@
 // Process-wide state; UI thread only.
 #pragma once
 
+#include "toolkit/mapped_file.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 namespace morv::toolkit {
@@ -29,6 +32,10 @@ class AssetBundle {
   // the name is empty, absolute or leads out of the root, or when the file is missing or
   // unreadable.
   static QByteArray load(const QString& name);
+
+  // The asset `name` mapped into memory (see mapped_file.h), with the same checks and errors as
+  // load(). Does no reading of its own, so the UI thread may call it for a file of any size.
+  static std::shared_ptr<const MappedFile> map(const QString& name);
 
   // The file path of the asset `name`, with the same checks and errors as load().
   static QString filePath(const QString& name);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -26,14 +27,22 @@ class AssetBundleTest : public ::testing::Test {
   }
   void TearDown() override { AssetBundle::setRoot(previousRoot_); }
 
-  // The message of the AssetError that `name` gives.
+  // The message of the AssetError that `name` gives, loaded and mapped alike.
   static std::string failureOf(const QString& name) {
+    std::string loaded = "no error";
     try {
       AssetBundle::load(name);
     } catch (const AssetError& e) {
-      return e.what();
+      loaded = e.what();
     }
-    return "no error";
+    std::string mapped = "no error";
+    try {
+      AssetBundle::map(name);
+    } catch (const AssetError& e) {
+      mapped = e.what();
+    }
+    EXPECT_EQ(loaded, mapped) << name.toStdString();
+    return loaded;
   }
 
   QTemporaryDir dir_;
@@ -43,6 +52,19 @@ class AssetBundleTest : public ::testing::Test {
 TEST_F(AssetBundleTest, LoadsTheBytesOfANamedAsset) {
   EXPECT_EQ(AssetBundle::load(QStringLiteral("assets/fonts/x.ttf")), QByteArray("font\0bytes", 10));
   EXPECT_TRUE(AssetBundle::contains(QStringLiteral("assets/fonts/x.ttf")));
+}
+
+TEST_F(AssetBundleTest, MapsTheSameBytesAndKeepsThemAfterTheBundleMovesOn) {
+  std::shared_ptr<const morv::toolkit::MappedFile> mapped =
+      AssetBundle::map(QStringLiteral("assets/fonts/x.ttf"));
+  AssetBundle::setRoot(QString());
+  EXPECT_EQ(mapped->bytes(), QByteArray("font\0bytes", 10));
+
+  QFile empty(dir_.filePath(QStringLiteral("assets/empty.bin")));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  AssetBundle::setRoot(dir_.path());
+  EXPECT_TRUE(AssetBundle::map(QStringLiteral("assets/empty.bin"))->bytes().isEmpty());
 }
 
 TEST_F(AssetBundleTest, RejectsMissingAndEscapingNamesNamingTheAsset) {

@@ -7,6 +7,7 @@
 #include "toolkit/icon_button.h"
 #include "toolkit/internal/widget_test_util.h"
 #include "toolkit/list_tile.h"
+#include "toolkit/scroll_view.h"
 #include "toolkit/segmented_button.h"
 #include "toolkit/text_field.h"
 #include "toolkit/theme.h"
@@ -335,6 +336,26 @@ TEST(Fonts, TextFallsBackToTheColourEmojiFont) {
   }
   EXPECT_TRUE(families.contains(QStringLiteral("Noto Color Emoji")))
       << families.join(u',').toStdString();
+}
+
+using ScrollViewTest = ControlTest;
+
+// The content is in the view at once, but is styled only when the view shows, in its final place.
+TEST_F(ScrollViewTest, ContentIsAChildAtOnceAndTheWidgetOnceShown) {
+  auto* content = new QWidget;
+  auto* button = new QPushButton(QStringLiteral("開始"), content);
+  (new QVBoxLayout(content))->addWidget(button);
+  auto* list = new ScrollView(content);
+  EXPECT_EQ(list->content(), content);
+  EXPECT_TRUE(list->isAncestorOf(button));
+  EXPECT_EQ(list->widget(), nullptr);
+  EXPECT_FALSE(button->testAttribute(Qt::WA_WState_Polished));
+
+  place(list);
+  EXPECT_EQ(list->widget(), content);
+  EXPECT_TRUE(list->widgetResizable());
+  EXPECT_TRUE(button->isVisible());
+  EXPECT_EQ(content->width(), list->viewport()->width());
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include "toolkit/fonts.h"
 
+#include <QGlyphRun>
 #include <QIconEngine>
-#include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
 
+#include <algorithm>
 #include <array>
 
 namespace morv::toolkit {
@@ -28,12 +30,7 @@ class GlyphIconEngine final : public QIconEngine {
     if (mode == QIcon::Disabled) {
       color.setAlphaF(color.alphaF() * 0.38f);
     }
-    painter->save();
-    painter->setRenderHint(QPainter::TextAntialiasing);
-    painter->setPen(color);
-    painter->setFont(iconFont(std::min(rect.width(), rect.height())));
-    painter->drawText(rect, Qt::AlignCenter, iconGlyph(icon_));
-    painter->restore();
+    paintIcon(*painter, rect, icon_, color);
   }
 
   // The base class paints into an uncleared pixmap.
@@ -64,19 +61,30 @@ std::span<const Icon> allIcons() {
   return kAllIcons;
 }
 
-QString iconGlyph(Icon icon) {
+void paintIcon(QPainter& painter, const QRectF& rect, Icon icon, const QColor& color) {
   if (icon == Icon::None) {
-    return {};
+    return;
   }
+  const QRawFont font = Fonts::iconFont(std::max(1.0, std::min(rect.width(), rect.height())));
   const char32_t codePoint = static_cast<char32_t>(icon);
-  return QString::fromUcs4(&codePoint, 1);
-}
-
-QFont iconFont(int pixelSize) {
-  QFont font(Fonts::iconFamily());
-  font.setPixelSize(std::max(1, pixelSize));
-  font.setStyleStrategy(QFont::NoFontMerging);
-  return font;
+  const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&codePoint, 1));
+  const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+  if (glyphs.isEmpty() || advances.isEmpty()) {
+    return;
+  }
+  // Centred as one line of text would be: the advance across, ascent plus descent down.
+  const qreal left = rect.left() + (rect.width() - advances.front().x()) / 2;
+  const qreal baseline =
+      rect.top() + (rect.height() - (font.ascent() + font.descent())) / 2 + font.ascent();
+  QGlyphRun run;
+  run.setRawFont(font);
+  run.setGlyphIndexes(glyphs);
+  run.setPositions({QPointF(left, baseline)});
+  painter.save();
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setPen(color);
+  painter.drawGlyphRun(QPointF(0, 0), run);
+  painter.restore();
 }
 
 QIcon makeIcon(Icon icon, QColor color) {

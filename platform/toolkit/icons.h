@@ -3,9 +3,9 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QIcon>
-#include <QString>
+#include <QPainter>
+#include <QRectF>
 
 #include <span>
 
@@ -36,11 +36,8 @@ enum class Icon : char32_t {
 // Every icon above except None, for tests and pickers.
 std::span<const Icon> allIcons();
 
-// The glyph as a one-character string in the icon font.
-QString iconGlyph(Icon icon);
-
-// The icon font at `pixelSize`.
-QFont iconFont(int pixelSize);
+// Paints the glyph in `color`, as large as fits in `rect` and centred in it. None paints nothing.
+void paintIcon(QPainter& painter, const QRectF& rect, Icon icon, const QColor& color);
 
 // A scalable QIcon that paints the glyph in `color`, dimmed to 38 % when disabled. None gives a
 // null QIcon.

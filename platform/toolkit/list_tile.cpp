@@ -35,9 +35,8 @@ class IconBadge final : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgb(s.primaryContainer));
     p.drawEllipse(rect());
-    p.setPen(QColor::fromRgb(s.onPrimaryContainer));
-    p.setFont(iconFont(24));
-    p.drawText(rect(), Qt::AlignCenter, iconGlyph(icon_));
+    paintIcon(p, QRectF(rect()).adjusted(8, 8, -8, -8), icon_,
+              QColor::fromRgb(s.onPrimaryContainer));
   }
 
  private:
@@ -120,8 +119,12 @@ void ListTile::setLeadingIcon(Icon icon) {
 
 void ListTile::setTrailingChevron(bool shown) {
   trailingIsChevron_ = shown;
-  trailingLabel_->setFont(iconFont(24));
-  trailingLabel_->setText(shown ? iconGlyph(Icon::ChevronRight) : QString());
+  if (shown) {
+    const QColor color = trailingLabel_->palette().color(QPalette::WindowText);
+    trailingLabel_->setPixmap(makeIcon(Icon::ChevronRight, color).pixmap(QSize(24, 24)));
+  } else {
+    trailingLabel_->clear();
+  }
   trailingLabel_->setVisible(shown);
 }
 

@@ -95,7 +95,11 @@ QWidget* Navigator::pushEntry(std::unique_ptr<QWidget> page, const QString& name
   stack_.push_back(Entry{raw, name, {}});
   retired_ = std::move(retired);
   raw->setGeometry(rect());
-  raw->show();
+  // A page pushed while the navigator is hidden shows with it. Shown now it would be styled and
+  // laid out here, and again when the navigator is put into its window.
+  if (isVisible()) {
+    raw->show();
+  }
   raw->raise();
   focusCurrentPage();
   Q_EMIT stackChanged();

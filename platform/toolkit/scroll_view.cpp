@@ -2,11 +2,18 @@
 
 namespace morv::toolkit {
 
-ScrollView::ScrollView(QWidget* content, QWidget* parent) : QScrollArea(parent) {
+ScrollView::ScrollView(QWidget* content, QWidget* parent) : QScrollArea(parent), content_(content) {
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::NoFocus);
-  setWidget(content);
+  content_->setParent(viewport());
+}
+
+void ScrollView::showEvent(QShowEvent* event) {
+  if (widget() == nullptr && content_ != nullptr) {
+    setWidget(content_);
+  }
+  QScrollArea::showEvent(event);
 }
 
 bool ScrollView::focusNextPrevChild(bool next) {
@@ -16,7 +23,7 @@ bool ScrollView::focusNextPrevChild(bool next) {
   // Qt scrolls only a control that is partly hidden; its ring needs a few pixels more.
   constexpr int kRingRoom = 8;
   QWidget* focused = focusWidget();
-  if (focused != nullptr && widget()->isAncestorOf(focused)) {
+  if (focused != nullptr && widget() != nullptr && widget()->isAncestorOf(focused)) {
     const QRect box(focused->mapTo(widget(), QPoint(0, 0)), focused->size());
     ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + kRingRoom,
                   box.height() / 2 + kRingRoom);

@@ -28,6 +28,8 @@ QFont regularFont(const Theme& theme, double size) {
   font.setStyle(QFont::StyleNormal);
   // Unhinted outlines keep the measured widths those of the printed glyphs.
   font.setHintingPreference(QFont::PreferNoHinting);
+  // Every text is set in the theme's font alone: no glyph comes from another font.
+  font.setStyleStrategy(QFont::NoFontMerging);
   return font;
 }
 
@@ -61,19 +63,29 @@ double heightOf(const QTextLayout& block) {
   return last.y() + last.height();
 }
 
-// The width of the longest line of `text` when nothing is wrapped.
-double naturalWidth(const QString& text, const QFont& font, QPaintDevice& device) {
-  QTextLayout block(withLineBreaks(text), font, &device);
+// `text` on lines that are never wrapped (only its own line breaks start new ones), stacked from 0.
+Block unwrapped(const QString& text, const QFont& font, QPaintDevice& device) {
+  auto block = std::make_unique<QTextLayout>(withLineBreaks(text), font, &device);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
-  block.setTextOption(option);
-  block.beginLayout();
-  double widest = 0.0;
-  for (QTextLine line = block.createLine(); line.isValid(); line = block.createLine()) {
+  block->setTextOption(option);
+  block->beginLayout();
+  double y = 0.0;
+  for (QTextLine line = block->createLine(); line.isValid(); line = block->createLine()) {
     line.setLineWidth(kUnbounded);
-    widest = std::max(widest, line.naturalTextWidth());
+    line.setPosition(QPointF(0.0, y));
+    y += line.height();
   }
-  block.endLayout();
+  block->endLayout();
+  return block;
+}
+
+// The width of the longest line of `block`.
+double naturalWidth(const QTextLayout& block) {
+  double widest = 0.0;
+  for (int i = 0; i < block.lineCount(); ++i) {
+    widest = std::max(widest, block.lineAt(i).naturalTextWidth());
+  }
   return widest;
 }
 
@@ -183,16 +195,32 @@ void FlowPainter::paintTable(const Table& table) {
   const QFont font = regularFont(theme_, theme_.fontSize);
   const double padding = kCellPadding * scale_;
 
-  std::vector<double> widest(static_cast<std::size_t>(columns), 0.0);
-  auto measure = [&](const QStringList& cells) {
-    for (qsizetype c = 0; c < columns; ++c) {
-      const double width = naturalWidth(cells[c], font, writer_) + 2.0 * padding;
-      widest[static_cast<std::size_t>(c)] = std::max(widest[static_cast<std::size_t>(c)], width);
-    }
+  // Each cell's text is shaped once, unwrapped, to measure it; a cell that then turns out wider
+  // than its column is laid out again, wrapped. Shaping is most of the cost of a table.
+  struct Cell {
+    Block block;
+    bool wrapped = false;
   };
-  measure(table.header);
-  for (const QStringList& row : table.rows) {
-    measure(row);
+  struct Row {
+    std::vector<Cell> cells;
+    double height = 0.0;
+  };
+  std::vector<double> widest(static_cast<std::size_t>(columns), 0.0);
+  auto measure = [&](const QStringList& texts) {
+    Row row;
+    for (qsizetype c = 0; c < columns; ++c) {
+      Block block = unwrapped(texts[c], font, writer_);
+      const double width = naturalWidth(*block) + 2.0 * padding;
+      widest[static_cast<std::size_t>(c)] = std::max(widest[static_cast<std::size_t>(c)], width);
+      row.cells.push_back(Cell{std::move(block)});
+    }
+    return row;
+  };
+  Row header = measure(table.header);
+  std::vector<Row> rows;
+  rows.reserve(table.rows.size());
+  for (const QStringList& texts : table.rows) {
+    rows.push_back(measure(texts));
   }
   double total = 0.0;
   for (double width : widest) {
@@ -207,27 +235,38 @@ void FlowPainter::paintTable(const Table& table) {
     edge += widths.back();
   }
 
-  struct Row {
-    std::vector<Block> cells;
-    double height = 0.0;
-  };
-  auto layOutRow = [&](const QStringList& cells, Qt::Alignment alignment) {
-    Row row;
-    for (qsizetype c = 0; c < columns; ++c) {
+  auto fitRow = [&](Row& row, const QStringList& texts, Qt::Alignment alignment) {
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      Cell& cell = row.cells[c];
+      const double inner = std::max(0.0, widths[c] - 2.0 * padding);
       // The slack keeps a cell exactly as wide as its text from wrapping by a rounding error.
-      const double inner = std::max(0.0, widths[static_cast<std::size_t>(c)] - 2.0 * padding);
-      row.cells.push_back(layOut(cells[c], font, writer_, inner + kSlack, alignment));
-      row.height = std::max(row.height, heightOf(*row.cells.back()) + 2.0 * padding);
+      if (naturalWidth(*cell.block) > inner + kSlack) {
+        cell.block =
+            layOut(texts[static_cast<qsizetype>(c)], font, writer_, inner + kSlack, alignment);
+        cell.wrapped = true;
+      }
+      row.height = std::max(row.height, heightOf(*cell.block) + 2.0 * padding);
     }
-    return row;
   };
   auto drawRow = [&](const Row& row, bool isHeader) {
     painter_.setBrush(Qt::NoBrush);
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
-      const QTextLayout& cell = *row.cells[c];
-      const double offset = isHeader ? (row.height - 2.0 * padding - heightOf(cell)) / 2.0 : 0.0;
+      const Cell& cell = row.cells[c];
+      const QTextLayout& block = *cell.block;
+      const double inner = std::max(0.0, widths[c] - 2.0 * padding);
+      const double offset = isHeader ? (row.height - 2.0 * padding - heightOf(block)) / 2.0 : 0.0;
+      const QPointF origin(x[c] + padding, y_ + padding + offset);
       painter_.setPen(Qt::black);
-      cell.draw(&painter_, QPointF(x[c] + padding, y_ + padding + offset));
+      if (cell.wrapped) {
+        block.draw(&painter_, origin);
+      } else {
+        // Unwrapped lines are aligned here: header cells centred, body cells at the left.
+        for (int i = 0; i < block.lineCount(); ++i) {
+          const QTextLine line = block.lineAt(i);
+          const double indent = isHeader ? (inner - line.naturalTextWidth()) / 2.0 : 0.0;
+          line.draw(&painter_, origin + QPointF(indent, 0.0));
+        }
+      }
       painter_.setPen(
           QPen(Qt::black, kLineWidth * scale_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
       painter_.drawRect(QRectF(x[c], y_, widths[c], row.height));
@@ -235,14 +274,15 @@ void FlowPainter::paintTable(const Table& table) {
     y_ += row.height;
   };
 
-  const Row header = layOutRow(table.header, Qt::AlignHCenter);
-  if (table.rows.empty()) {
+  fitRow(header, table.header, Qt::AlignHCenter);
+  if (rows.empty()) {
     reserve(header.height, "a table's header row");
     drawRow(header, true);
     return;
   }
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    const Row row = layOutRow(table.rows[r], Qt::AlignLeft);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    Row& row = rows[r];
+    fitRow(row, table.rows[r], Qt::AlignLeft);
     if (r == 0) {
       // The header never stands alone at the foot of a page.
       reserve(header.height + row.height, "a table row with its header");
@@ -253,6 +293,7 @@ void FlowPainter::paintTable(const Table& table) {
       drawRow(header, true);
     }
     drawRow(row, false);
+    row.cells.clear();  // drawn: its shaped text is no longer needed
   }
 }
 

@@ -1,0 +1,17 @@
+/*
+ * The embedded local document store as a library of its own (libmorvlocalstore.so beside the
+ * host), loaded by the database plug-in on the first call of an app without a cloud project, so
+ * that SQLite costs nothing at start.
+ */
+#ifndef MORV_LOCAL_STORE_MODULE_H_
+#define MORV_LOCAL_STORE_MODULE_H_
+
+#define MORV_LOCAL_STORE_MODULE_FILE "libmorvlocalstore.so"
+#define MORV_LOCAL_STORE_MODULE_ENTRY "MorvCreateLocalDocumentStore"
+
+/* Makes the store on the file `path` (UTF-8; opened on the store's first call). Returns a new
+ * morv::cloud::DocumentBackend* that the caller owns, or NULL when memory runs out. Never throws.
+ */
+typedef void* (*MorvCreateLocalDocumentStoreFunction)(const char* path);
+
+#endif /* MORV_LOCAL_STORE_MODULE_H_ */
