@@ -5,6 +5,7 @@
 #include "document_backend.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,11 +15,16 @@ namespace morv::cloud {
 // projectId: nothing is configured on this machine), else Cloud Firestore for that project, each
 // of its calls bounded by `callDeadline`. Throws CloudError("unimplemented") for a project when
 // the host was built without the Firestore backend, and CloudError("unavailable") when the local
-// store's library can't be loaded. Making a backend loads its library on first use but does no
-// other I/O; its first call connects.
+// store's library can't be loaded. Making a backend may take a while: it loads its library on
+// first use, and Firestore's reads the system's certificates; its first call connects.
 std::unique_ptr<DocumentBackend> makeBackend(
     const AppOptions& options, const std::string& localStorePath,
     std::chrono::milliseconds callDeadline = kDefaultCallDeadline);
+
+// Tests only: makeBackend() calls `maker` instead from now on, or works as above again when it is
+// empty. Thread-safe.
+using BackendMaker = std::function<std::unique_ptr<DocumentBackend>(const AppOptions& options)>;
+void setBackendMakerForTesting(BackendMaker maker);
 
 // The deadline that the database plug-in gives the backends it makes from now on: the default,
 // kDefaultCallDeadline, unless set otherwise (tests set a short one). Thread-safe.

@@ -4,14 +4,13 @@
 #include "local_document_store.h"
 
 #include <memory>
-#include <new>
 
 extern "C" __attribute__((visibility("default"))) void* MorvCreateLocalDocumentStore(
     const char* path) {
   try {
     // The caller takes it over at once.
     return std::make_unique<morv::cloud::LocalDocumentStore>(path).release();
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return nullptr;
   }
 }
