@@ -62,6 +62,7 @@ add_library(morv_win_test_support STATIC ${MORV_WIN_TESTING_DIR}/test_support.cp
 target_link_libraries(morv_win_test_support PUBLIC morv_win_test_log PRIVATE morv_warnings)
 
 add_subdirectory(platform/random)
+include(platform/files/windows.cmake)
 include(platform/engine/windows.cmake)
 include(platform/cloud/windows.cmake)
 add_subdirectory(host/windows)
