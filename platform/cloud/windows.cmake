@@ -4,10 +4,9 @@ set(MORV_CLOUD_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Loading the Firestore backend's library on first use, from the program's own folder.
 add_library(morv_firestore_loader STATIC
-  ${MORV_CLOUD_DIR}/firestore_loader.h ${MORV_CLOUD_DIR}/firestore_loader.cpp
-  ${MORV_CLOUD_DIR}/internal/firestore_module_loader.h ${MORV_CLOUD_DIR}/firestore_loader_win.cpp)
+  ${MORV_CLOUD_DIR}/firestore_loader.h ${MORV_CLOUD_DIR}/firestore_loader.cpp)
 target_include_directories(morv_firestore_loader PUBLIC ${MORV_CLOUD_DIR})
-target_link_libraries(morv_firestore_loader PRIVATE morv_warnings)
+target_link_libraries(morv_firestore_loader PRIVATE morv_lazy_library morv_warnings)
 
 # Stand-ins for the backend's library: one beside the probe, one decoy that is never to be taken.
 foreach(mark beside decoy)
