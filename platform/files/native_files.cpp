@@ -45,6 +45,28 @@ void OpenFile::close() noexcept {
   }
 }
 
+MappedView::MappedView(MappedView&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      file_(std::move(other.file_)) {}
+
+MappedView& MappedView::operator=(MappedView&& other) noexcept {
+  if (this != &other) {
+    unmap();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    file_ = std::move(other.file_);
+  }
+  return *this;
+}
+
+void MappedView::unmap() noexcept {
+  if (data_ != nullptr) {
+    internal::unmapView(std::exchange(data_, nullptr), std::exchange(size_, 0));
+  }
+  file_.close();
+}
+
 void makePrivateFolder(const std::filesystem::path& folder) {
   using internal::Entry;
   std::error_code error;

@@ -118,6 +118,41 @@ struct Replaced {
 Replaced replaceFile(const std::filesystem::path& path, std::span<const char> bytes,
                      const std::function<void()>& beforeRename);
 
+// A file's bytes mapped into memory for reading: the system reads a page only when it is first
+// touched, so a large file (a font) costs nothing until it is used, and then only the parts that
+// are. Unmapped on destruction; any thread may read it or destroy it.
+//
+// On Windows the file stays open with the view, writers shut out (others may read it, rename it or
+// remove it): the bytes stay those of the file as it was mapped. On Linux nothing keeps another
+// process from writing it meanwhile.
+class MappedView {
+ public:
+  MappedView() = default;
+  MappedView(MappedView&& other) noexcept;
+  MappedView& operator=(MappedView&& other) noexcept;
+  MappedView(const MappedView&) = delete;
+  MappedView& operator=(const MappedView&) = delete;
+  ~MappedView() { unmap(); }
+
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  friend MappedView mapForReading(const std::filesystem::path& path);
+  MappedView(const char* data, std::size_t size, OpenFile file)
+      : data_(data), size_(size), file_(std::move(file)) {}
+  void unmap() noexcept;
+
+  const char* data_ = nullptr;  // null for an empty file: nothing is mapped
+  std::size_t size_ = 0;
+  OpenFile file_;
+};
+
+// The whole of `path` mapped for reading; an empty file gives a view of no bytes. Does no reading
+// of its own. Throws FileError ("could not read", the quoted path, then the system's reason) when
+// the file can't be opened or mapped.
+MappedView mapForReading(const std::filesystem::path& path);
+
 // The lock file `path` (made when missing, never removed), opened and locked exclusively, waiting
 // up to `timeout` for another holder. Closing it with releaseLock lets the next holder in; the
 // system does that too when the process ends.

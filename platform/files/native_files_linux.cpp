@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +82,10 @@ namespace internal {
 
 void closeHandle(std::intptr_t handle) noexcept {
   ::close(static_cast<int>(handle));
+}
+
+void unmapView(const char* data, std::size_t size) noexcept {
+  ::munmap(const_cast<char*>(data), size);
 }
 
 Entry entryAt(const std::filesystem::path& path) {
@@ -224,6 +229,24 @@ Replaced replaceFile(const std::filesystem::path& path, std::span<const char> by
     ::fsync(fd(dir));
   }
   return {heldByVersion(std::move(file)), stamp};
+}
+
+MappedView mapForReading(const std::filesystem::path& path) {
+  const std::string what = "could not read " + quoted(path);
+  const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.isOpen()) {
+    failWithErrno(what);
+  }
+  const auto size = static_cast<std::size_t>(stampOf(file, what).size);
+  if (size == 0) {
+    return MappedView();  // mmap refuses a length of 0
+  }
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd(file), 0);
+  if (data == MAP_FAILED) {
+    failWithErrno(what);
+  }
+  // The mapping stays valid without the descriptor.
+  return MappedView(static_cast<const char*>(data), size, OpenFile());
 }
 
 void releaseLock(OpenFile& file) noexcept {

@@ -115,6 +115,10 @@ void closeHandle(std::intptr_t handle) noexcept {
   CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
+void unmapView(const char* data, std::size_t) noexcept {
+  UnmapViewOfFile(data);
+}
+
 Entry entryAt(const std::filesystem::path& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -237,6 +241,37 @@ Replaced replaceFile(const std::filesystem::path& path, std::span<const char> by
     throw;
   }
   return {OpenFile(), stamp};
+}
+
+MappedView mapForReading(const std::filesystem::path& path) {
+  const std::string what = "could not read " + quoted(path);
+  // The handle stays open with the view, so that no writer can change the bytes under it (a mapped
+  // file can't be cut short on Windows, but it can be written in place).
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    failWithLastError(what);
+  }
+  OpenFile file = own(handle);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) {
+    failWithLastError(what);
+  }
+  if (size.QuadPart == 0) {
+    return MappedView();  // a mapping of an empty file is refused
+  }
+  HANDLE mapping = CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) {
+    failWithLastError(what);
+  }
+  const void* data = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  const DWORD error = GetLastError();
+  CloseHandle(mapping);  // the view keeps it
+  if (data == nullptr) {
+    fail(what, internal::systemText(static_cast<int>(error)));
+  }
+  return MappedView(static_cast<const char*>(data), static_cast<std::size_t>(size.QuadPart),
+                    std::move(file));
 }
 
 void releaseLock(OpenFile& file) noexcept {

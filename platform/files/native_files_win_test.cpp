@@ -22,6 +22,8 @@ using morv::testing::ProgramFolder;
 using morv::testing::TemporaryFolder;
 using std::filesystem::path;
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 std::string systemText(DWORD error) {
   return std::system_category().message(static_cast<int>(error));
 }
@@ -256,6 +258,41 @@ TEST_F(NativeFilesTest, StampsTellEveryLaterChangeApart) {
   EXPECT_EQ(native::currentStamp(target), std::nullopt);
   EXPECT_EQ(native::openForReading(at(L"missing\\prefs.json")), std::nullopt)
       << "no folder, no file";
+}
+
+// What the program maps (its fonts) must not change under the bytes it has handed out.
+TEST_F(NativeFilesTest, AMappedFileKeepsWritersOutAndReadersIn) {
+  const path font = at(L"font.ttf");
+  writeInPlace(font, "glyphs");
+  auto open = [&font](DWORD access) {
+    HANDLE handle = CreateFileW(font.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    if (handle != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle);
+    }
+    return error;
+  };
+  {
+    const native::MappedView view = native::mapForReading(font);
+    EXPECT_EQ(open(GENERIC_WRITE), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_EQ(open(GENERIC_READ), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(contentsOf(font), "glyphs");
+    EXPECT_EQ(std::string(view.data(), view.size()), "glyphs");
+  }
+  EXPECT_EQ(open(GENERIC_WRITE), static_cast<DWORD>(ERROR_SUCCESS)) << "the view has gone";
+
+  // A file that a writer holds open can't be mapped; the reason says why.
+  HANDLE writer = CreateFileW(font.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  try {
+    native::mapForReading(font);
+    ADD_FAILURE() << "mapped a file that is open for writing";
+  } catch (const FileError& e) {
+    EXPECT_EQ(e.reason(), systemText(ERROR_SHARING_VIOLATION));
+  }
+  CloseHandle(writer);
 }
 
 TEST_F(NativeFilesTest, LockIsHeldByOneHolderAtATime) {

@@ -15,14 +15,10 @@ struct FileAccess {
   }
 };
 
-namespace {
-
-// Qt writes "/" on every system; Windows' own form has "\".
 std::filesystem::path nativePath(const QString& path) {
+  // Qt writes "/" on every system; Windows' own form has "\".
   return std::filesystem::path(QDir::toNativeSeparators(path).toStdU16String());
 }
-
-}  // namespace
 
 void makePrivateFolder(const QString& folder) {
   native::makePrivateFolder(nativePath(folder));

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,9 @@
 #include <utility>
 
 namespace morv::files {
+
+// `path`, in Qt's form ("/" on every system), as the system's path.
+std::filesystem::path nativePath(const QString& path);
 
 // Creates `folder` and every missing folder above it, each for its owner only. Folders that are
 // already there are left as they are. Throws when one can't be made or a file stands in the way.

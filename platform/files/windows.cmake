@@ -12,8 +12,9 @@ add_executable(morv_lock_holder_probe ${MORV_FILES_DIR}/testing/lock_holder_prob
 target_link_libraries(morv_lock_holder_probe PRIVATE morv_native_files morv_warnings)
 target_link_options(morv_lock_holder_probe PRIVATE -municode)
 
-morv_add_gtest(morv_files_win_test SOURCES ${MORV_FILES_DIR}/native_files_win_test.cpp
-               LIBS morv_native_files morv_win_test_support)
+morv_add_gtest(morv_files_win_test
+  SOURCES ${MORV_FILES_DIR}/native_files_win_test.cpp ${MORV_FILES_DIR}/mapped_view_test.cpp
+  LIBS morv_native_files morv_win_test_support)
 add_dependencies(morv_files_win_test morv_lock_holder_probe)
 # Wine writes a program's files with the Unix write() of its own process, so a file-size limit on
 # that process cuts a write short as a full disk does (tools/wine.sh sets it, and the test reads it

@@ -35,4 +35,7 @@ bool tryLock(const OpenFile& file, const std::string& what);
 // Closes a handle or descriptor.
 void closeHandle(std::intptr_t handle) noexcept;
 
+// Undoes a mapping of mapForReading.
+void unmapView(const char* data, std::size_t size) noexcept;
+
 }  // namespace morv::files::native::internal
