@@ -14,7 +14,7 @@ foreach(mark beside decoy)
               ${MORV_CLOUD_DIR}/testing/test_firestore_module.cpp)
   target_include_directories(morv_test_firestore_${mark} PRIVATE ${MORV_CLOUD_DIR})
   target_compile_definitions(morv_test_firestore_${mark} PRIVATE MORV_TEST_MODULE_MARK="${mark}")
-  target_link_libraries(morv_test_firestore_${mark} PRIVATE morv_warnings)
+  target_link_libraries(morv_test_firestore_${mark} PRIVATE morv_module_entry morv_warnings)
   set_target_properties(morv_test_firestore_${mark} PROPERTIES OUTPUT_NAME morvfirestore)
 endforeach()
 set_target_properties(morv_test_firestore_decoy PROPERTIES
@@ -25,7 +25,7 @@ target_link_libraries(morv_firestore_loader_probe PRIVATE morv_firestore_loader 
 target_link_options(morv_firestore_loader_probe PRIVATE -municode)
 
 morv_add_gtest(morv_firestore_loader_win_test
-  SOURCES ${MORV_CLOUD_DIR}/firestore_loader_win_test.cpp LIBS morv_win_test_support)
+  SOURCES ${MORV_CLOUD_DIR}/firestore_loader_win_test.cpp LIBS morv_module_entry morv_win_test_support)
 target_include_directories(morv_firestore_loader_win_test PRIVATE ${MORV_CLOUD_DIR})
 add_dependencies(morv_firestore_loader_win_test morv_firestore_loader_probe
                  morv_test_firestore_beside morv_test_firestore_decoy)
