@@ -29,3 +29,13 @@ morv_add_gtest(morv_firestore_loader_win_test
 target_include_directories(morv_firestore_loader_win_test PRIVATE ${MORV_CLOUD_DIR})
 add_dependencies(morv_firestore_loader_win_test morv_firestore_loader_probe
                  morv_test_firestore_beside morv_test_firestore_decoy)
+
+# The roots that the system trusts, for the backend's TLS.
+add_library(morv_system_roots STATIC
+  ${MORV_CLOUD_DIR}/firestore/system_roots.h ${MORV_CLOUD_DIR}/firestore/system_roots_win.cpp
+  ${MORV_CLOUD_DIR}/firestore/internal/certificate_store_win.h)
+target_include_directories(morv_system_roots PUBLIC ${MORV_CLOUD_DIR}/firestore)
+target_link_libraries(morv_system_roots PUBLIC crypt32 PRIVATE morv_warnings)
+
+morv_add_gtest(morv_system_roots_win_test
+  SOURCES ${MORV_CLOUD_DIR}/firestore/system_roots_win_test.cpp LIBS morv_system_roots)
