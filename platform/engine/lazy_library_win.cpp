@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <system_error>
-#include <utility>
 
 namespace morv::engine {
 namespace {
@@ -55,40 +54,29 @@ std::wstring ownFolder() {
 
 }  // namespace
 
-LazyLibrary::LazyLibrary(std::string file) : file_(std::move(file)) {}
-
-void* LazyLibrary::resolve(const char* entry) {
-  const std::lock_guard lock(mutex_);
-  if (handle_ == nullptr) {
-    const std::wstring folder = ownFolder();
-    if (folder.empty()) {
-      throw LazyLibraryError(
-          file_ + " can't be loaded: its folder is unknown: " + systemText(GetLastError()));
-    }
-    // By its full path only: a bare name would also take a file of that name from the working
-    // folder or the PATH, or one that is already loaded from anywhere. Its own dependencies are
-    // looked for in its folder, the program's and the system's, never in the working folder or on
-    // the PATH.
-    HMODULE module =
-        LoadLibraryExW((folder + widened(file_)).c_str(), nullptr,
-                       LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-    if (module == nullptr) {
-      const DWORD error = GetLastError();
-      throw LazyLibraryError(file_ + " can't be loaded from " + narrowed(folder) + ": " +
-                             systemText(error));
-    }
-    handle_ = module;
+void* LazyLibrary::load(const std::string& file) {
+  const std::wstring folder = ownFolder();
+  if (folder.empty()) {
+    throw LazyLibraryError(
+        file + " can't be loaded: its folder is unknown: " + systemText(GetLastError()));
   }
-  void* address = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), entry));
-  if (address == nullptr) {
-    throw LazyLibraryError(file_ + " has no entry " + entry);
+  // By its full path only: a bare name would also take a file of that name from the working
+  // folder or the PATH, or one that is already loaded from anywhere. Its own dependencies are
+  // looked for in its folder, the program's and the system's, never in the working folder or on
+  // the PATH.
+  HMODULE library =
+      LoadLibraryExW((folder + widened(file)).c_str(), nullptr,
+                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  if (library == nullptr) {
+    const DWORD error = GetLastError();
+    throw LazyLibraryError(file + " can't be loaded from " + narrowed(folder) + ": " +
+                           systemText(error));
   }
-  return address;
+  return library;
 }
 
-bool LazyLibrary::isLoaded() const {
-  const std::lock_guard lock(mutex_);
-  return handle_ != nullptr;
+void* LazyLibrary::find(void* library, const char* entry) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), entry));
 }
 
 }  // namespace morv::engine

@@ -77,28 +77,4 @@ TEST_F(LazyLibraryTest, AFileOfItsNameElsewhereIsNeverTakenEvenWhenLoaded) {
   EXPECT_FALSE(library.isLoaded());
 }
 
-TEST_F(LazyLibraryTest, AMissingFileOrEntryThrowsWithTheNameAndIsTriedAgain) {
-  struct Case {
-    const char* file;
-    const char* entry;
-    const char* named;  // what the message must name
-    bool loaded;        // afterwards
-  } cases[] = {
-      {"morv-no-such-library.dll", "anything", "morv-no-such-library.dll", false},
-      {"morv_lazy_target.dll", "morv_no_such_entry", "morv_no_such_entry", true},
-  };
-  for (const Case& c : cases) {
-    LazyLibrary library(c.file);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      try {
-        library.resolve(c.entry);
-        ADD_FAILURE() << c.file << " " << c.entry << ": no error";
-      } catch (const LazyLibraryError& error) {
-        EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
-      }
-    }
-    EXPECT_EQ(library.isLoaded(), c.loaded) << c.file;
-  }
-}
-
 }  // namespace

@@ -42,7 +42,7 @@ target_include_directories(morv_module_entry INTERFACE ${MORV_ENGINE_DIR})
 
 # Our libraries loaded on first use, from the folder of the binary that asks for them.
 add_library(morv_lazy_library STATIC ${MORV_ENGINE_DIR}/lazy_library.h
-                                     ${MORV_ENGINE_DIR}/lazy_library_win.cpp)
+  ${MORV_ENGINE_DIR}/lazy_library.cpp ${MORV_ENGINE_DIR}/lazy_library_win.cpp)
 target_include_directories(morv_lazy_library PUBLIC ${MORV_ENGINE_DIR})
 target_link_libraries(morv_lazy_library PUBLIC morv_module_entry PRIVATE morv_warnings)
 
@@ -67,8 +67,10 @@ add_library(morv_lazy_user MODULE ${MORV_ENGINE_DIR}/testing/lazy_user_module.cp
 target_link_libraries(morv_lazy_user PRIVATE morv_lazy_library morv_warnings)
 set_target_properties(morv_lazy_user PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${MORV_WIN_TESTS_DIR}/lazy)
 
-morv_add_gtest(morv_lazy_library_win_test SOURCES ${MORV_ENGINE_DIR}/lazy_library_win_test.cpp
-               LIBS morv_lazy_library morv_win_test_support)
+morv_add_gtest(morv_lazy_library_win_test
+  SOURCES ${MORV_ENGINE_DIR}/lazy_library_win_test.cpp
+          ${MORV_ENGINE_DIR}/lazy_library_errors_test.cpp
+  LIBS morv_lazy_library morv_win_test_support)
 add_dependencies(morv_lazy_library_win_test morv_lazy_target_program morv_lazy_target_module
                  morv_lazy_target_decoy morv_lazy_stray_decoy morv_lazy_user)
 

@@ -61,6 +61,12 @@ std::string contentsOf(const path& file) {
   return bytes;
 }
 
+// `file` opened as another program would, sharing it for every use.
+HANDLE openShared(const path& file, DWORD access) {
+  return CreateFileW(file.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
 bool isFolder(const path& file) {
   const DWORD attributes = GetFileAttributesW(file.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -194,9 +200,7 @@ TEST_F(NativeFilesTest, ReplaceAbandonedBeforeTheRenameKeepsTheOldFile) {
 TEST_F(NativeFilesTest, AReaderOfTheOldFileIsWaitedForAMoment) {
   const path target = at(L"prefs.json");
   writeInPlace(target, "old");
-  HANDLE reader = CreateFileW(target.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE reader = openShared(target, GENERIC_READ);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   std::thread letGo([reader] {
     Sleep(200);
@@ -211,9 +215,7 @@ TEST_F(NativeFilesTest, AReaderOfTheOldFileIsWaitedForAMoment) {
 TEST_F(NativeFilesTest, AReaderThatKeepsTheOldFileOpenFailsTheReplaceAndKeepsIt) {
   const path target = at(L"prefs.json");
   writeInPlace(target, "old");
-  HANDLE reader = CreateFileW(target.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE reader = openShared(target, GENERIC_READ);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   try {
     native::replaceFile(target, std::string_view("new"), {});
@@ -265,8 +267,7 @@ TEST_F(NativeFilesTest, AMappedFileKeepsWritersOutAndReadersIn) {
   const path font = at(L"font.ttf");
   writeInPlace(font, "glyphs");
   auto open = [&font](DWORD access) {
-    HANDLE handle = CreateFileW(font.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = openShared(font, access);
     const DWORD error = handle == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     if (handle != INVALID_HANDLE_VALUE) {
       CloseHandle(handle);
@@ -283,8 +284,7 @@ TEST_F(NativeFilesTest, AMappedFileKeepsWritersOutAndReadersIn) {
   EXPECT_EQ(open(GENERIC_WRITE), static_cast<DWORD>(ERROR_SUCCESS)) << "the view has gone";
 
   // A file that a writer holds open can't be mapped; the reason says why.
-  HANDLE writer = CreateFileW(font.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE writer = openShared(font, GENERIC_WRITE);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);
   try {
     native::mapForReading(font);
