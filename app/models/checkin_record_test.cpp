@@ -1,6 +1,7 @@
 #include "models/checkin_record.h"
 
-#include "models/json_text.h"
+#include "json/value.h"
+#include "models/record_list.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ std::vector<CheckinRecord> fixtureRecords() {
   };
 }
 
-// Reads `text` both ways: as it is (the layout that encodeList writes is read without JSON values)
-// and with a leading space (which only the general JSON reader accepts); both must agree.
+// Reads `text` both ways: as it is and with a leading space (which no list that encodeList writes
+// holds); both must agree.
 std::vector<CheckinRecord> decodeBothWays(const QString& text) {
   std::vector<CheckinRecord> direct = CheckinRecord::decodeList(text);
   const std::vector<CheckinRecord> general = CheckinRecord::decodeList(QStringLiteral(" ") + text);
@@ -65,7 +66,7 @@ std::vector<CheckinRecord> decodeBothWays(const QString& text) {
 }
 
 CheckinRecord recordFromText(const char* json) {
-  return CheckinRecord::fromJson(morv::json_text::parse(QString::fromUtf8(json)));
+  return CheckinRecord::fromJson(morv::json::parse(QString::fromUtf8(json)));
 }
 
 TEST(CheckinRecordTest, EncodeListWritesTheExactBytes) {
@@ -328,7 +329,7 @@ TEST(CheckinRecordTest, EncodeListWritesTheJsonOfEachRecord) {
     if (expected.size() > 1) {
       expected += QLatin1Char(',');
     }
-    expected += morv::json_text::write(record.toJson());
+    expected += morv::json::write(record.toJson());
   }
   expected += QLatin1Char(']');
   EXPECT_EQ(CheckinRecord::encodeList(fixtureRecords()), expected);
@@ -395,7 +396,7 @@ TEST(CheckinRecordTest, PrependToListGivesWhatEncodeListGives) {
   for (const QString& text : valid) {
     std::vector<CheckinRecord> expected = CheckinRecord::decodeList(text);
     expected.insert(expected.begin(), newest);
-    EXPECT_EQ(CheckinRecord::prependToList(newest, text), CheckinRecord::encodeList(expected))
+    EXPECT_EQ(morv::record_list::prepend(newest, text), CheckinRecord::encodeList(expected))
         << text.toStdString();
   }
 
@@ -407,8 +408,7 @@ TEST(CheckinRecordTest, PrependToListGivesWhatEncodeListGives) {
       QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","scores":{}}])"),
   };
   for (const QString& text : invalid) {
-    EXPECT_THROW(CheckinRecord::prependToList(newest, text), morv::RecordError)
-        << text.toStdString();
+    EXPECT_THROW(morv::record_list::prepend(newest, text), morv::RecordError) << text.toStdString();
   }
 }
 
