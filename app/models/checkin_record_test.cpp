@@ -236,6 +236,9 @@ TEST(CheckinRecordTest, FromJsonFailsWithTheErrorOfTheFirstBadMember) {
       // "createdAt" is checked first, then "scores", then "tags".
       {R"({"createdAt":"yesterday","scores":[]})", Kind::Format},
       {R"({"createdAt":"2025-11-17","scores":{"a":true}})", Kind::Type},
+      {R"({"tags":{},"scores":[],"createdAt":"yesterday"})", Kind::Format},
+      {R"({"tags":{},"createdAt":"2025-11-17","scores":{"a":1,"b":[]}})", Kind::Type},
+      {R"({"createdAt":"2025-11-17","scores":{"a":1,"a":null},"tags":[]})", Kind::Type},
       {R"([])", Kind::Type},
   };
   for (const Case& c : cases) {
@@ -276,6 +279,10 @@ TEST(CheckinRecordTest, DecodeListFailsWholeOnAnyBadText) {
       {"[" + valid + ",[]]", Kind::Type},
       {"[" + valid + R"(,{"createdAt":"2025-11-17","scores":{}}])", Kind::Type},
       {"[" + valid + R"(,{"createdAt":"someday","scores":{},"tags":[]}])", Kind::Format},
+      // A text that isn't JSON is a format error, even after an element of the wrong type.
+      {"[" + valid + ",5,{]", Kind::Format},
+      {"[" + valid + R"(,{"createdAt":1,"scores":{},"tags":[]}] x)", Kind::Format},
+      {"{} x", Kind::Format},
   };
   for (const Case& c : cases) {
     const std::string shown = c.text.substr(0, 80);
@@ -288,6 +295,23 @@ TEST(CheckinRecordTest, DecodeListFailsWholeOnAnyBadText) {
       EXPECT_EQ(c.kind, Kind::Format) << shown << ": " << e.what();
     }
   }
+}
+
+TEST(CheckinRecordTest, RepeatedMembersKeepTheirFirstPlaceAndTheirLastValue) {
+  const std::vector<CheckinRecord> records = decodeBothWays(QStringLiteral(
+      R"([{"createdAt":5,"tags":"t","scores":{"a":"x","b":1,"a":2},"createdAt":"2025-11-17",)"
+      R"("scores":{"c":null,"d":3,"c":4,"d":5},"tags":["x"]}])"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].createdAt(), DateTime::local(2025, 11, 17));
+  EXPECT_EQ(records[0].scores(),
+            (ScoreMap{{QStringLiteral("c"), 4.0}, {QStringLiteral("d"), 5.0}}));
+  EXPECT_EQ(records[0].tags(), QStringList{QStringLiteral("x")});
+}
+
+TEST(CheckinRecordTest, FromJsonRefusesANumberThatJsonCannotHold) {
+  Json json = Json::parse(R"({"createdAt":"2025-11-17","scores":{"a":1.0},"tags":[]})");
+  json["scores"]["a"] = std::nan("");
+  EXPECT_THROW(CheckinRecord::fromJson(json), RecordFormatError);
 }
 
 TEST(CheckinRecordTest, AverageIsTheMeanOfTheScores) {
@@ -390,6 +414,15 @@ TEST(CheckinRecordTest, PrependToListGivesWhatEncodeListGives) {
       "[" + one("2025-11-17T09:05:03.120", "", R"(1,true)") + "]",
       QString("[" + one("2025-11-17T09:05:03.120", "", R"("a#")") + "]")
           .replace(u'#', QChar(0xdc00)),
+      "[" + one("2025-11-17T09:05:03.120", "", R"("a\/b","\u0041","\u0008","\u000C")") + "]",
+      "[" + one("2025-11-17T09:05:03.120", "", R"("\ud83d\ude00","\uDC00")") + "]",
+      "[" + one("2025-11-17T09:05:03.120", R"("\u0061":1.0)", R"("\"\\\b\u0001")") + "]",
+      "[" + one("2025-11-17T09:05:03.120", R"("a":1.0)", "") + ", " +
+          one("2025-11-17T09:05:03.120", R"("a":1.0)", "") + "]",
+      QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120", "scores":{},"tags":[]}])"),
+      QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","scores":{},"tags":[]}])") +
+          QStringLiteral("\n"),
+      QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","tags":[],"scores":{}}])"),
       QStringLiteral(R"([{"tags":[],"scores":{},"createdAt":"2025-11-17T09:05:03.120"}])"),
       QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","scores":{},"tags":[],"x":1}])"),
   };
