@@ -170,42 +170,51 @@ class RecordListReader {
   // whole value is read even when it fails, so that a later syntax error still counts first;
   // among its members the first failing one in the order createdAt, scores, tags decides.
   std::optional<Failure> readRecord() {
-    const json::Kind kind = reader_.peek();
-    if (kind != json::Kind::object) {
-      notWrittenForm();
-      reader_.skipValue();
-      return wrongKind("a record", "an object", kind);
+    if (std::optional<Failure> wrong = expectKind(json::Kind::object, "a record", "an object")) {
+      return wrong;
     }
     std::optional<DateTime> createdAt;
     ScoreMap scores;
     QStringList tags;
-    std::optional<Failure> createdAtFailure = Failure{false, "record has no \"createdAt\""};
-    std::optional<Failure> scoresFailure = Failure{false, "record has no \"scores\""};
-    std::optional<Failure> tagsFailure = Failure{false, "record has no \"tags\""};
-    int members = 0;  // encode writes the three, in this order, and nothing else
+    // Of each member, in the order that decides: whether it was there, and why it failed.
+    struct Member {
+      const char* name;
+      bool present = false;
+      std::optional<Failure> failure;
+    };
+    Member members[] = {{"createdAt", false, {}}, {"scores", false, {}}, {"tags", false, {}}};
+    int read = 0;  // encode writes the three, in this order, and nothing else
     reader_.beginObject();
     while (const std::optional<QStringView> name = reader_.nextMember()) {
+      int member = 0;
       if (*name == QStringView(u"createdAt")) {
-        expectPlace(members++, 0);
-        createdAtFailure = readCreatedAt(createdAt);
+        member = 0;
+        members[member].failure = readCreatedAt(createdAt);
       } else if (*name == QStringView(u"scores")) {
-        expectPlace(members++, 1);
-        scoresFailure = readScores(scores);
+        member = 1;
+        members[member].failure = readScores(scores);
       } else if (*name == QStringView(u"tags")) {
-        expectPlace(members++, 2);
-        tagsFailure = readTags(tags);
+        member = 2;
+        members[member].failure = readTags(tags);
       } else {
         notWrittenForm();
         reader_.skipValue();
+        continue;
+      }
+      members[member].present = true;
+      if (read++ != member) {
+        notWrittenForm();
       }
     }
-    if (members != 3) {
+    if (read != 3) {
       notWrittenForm();
     }
-    for (const std::optional<Failure>* failure :
-         {&createdAtFailure, &scoresFailure, &tagsFailure}) {
-      if (*failure) {
-        return **failure;
+    for (const Member& member : members) {
+      if (!member.present) {
+        return Failure{false, std::string("record has no \"") + member.name + "\""};
+      }
+      if (member.failure) {
+        return member.failure;
       }
     }
     if (building_) {
@@ -214,18 +223,21 @@ class RecordListReader {
     return std::nullopt;
   }
 
-  void expectPlace(int place, int expected) const {
-    if (place != expected) {
-      notWrittenForm();
+  // Nothing when the value that starts next is of `kind`; else the failure, the value skipped.
+  std::optional<Failure> expectKind(json::Kind kind, const char* what, const char* wanted) {
+    const json::Kind found = reader_.peek();
+    if (found == kind) {
+      return std::nullopt;
     }
+    notWrittenForm();
+    reader_.skipValue();
+    return wrongKind(what, wanted, found);
   }
 
   std::optional<Failure> readCreatedAt(std::optional<DateTime>& createdAt) {
-    const json::Kind kind = reader_.peek();
-    if (kind != json::Kind::string) {
-      notWrittenForm();
-      reader_.skipValue();
-      return wrongKind("record \"createdAt\"", "a string", kind);
+    if (std::optional<Failure> wrong =
+            expectKind(json::Kind::string, "record \"createdAt\"", "a string")) {
+      return wrong;
     }
     const QStringView text = reader_.readString();
     try {
@@ -246,11 +258,9 @@ class RecordListReader {
   }
 
   std::optional<Failure> readScores(ScoreMap& scores) {
-    const json::Kind kind = reader_.peek();
-    if (kind != json::Kind::object) {
-      notWrittenForm();
-      reader_.skipValue();
-      return wrongKind("record \"scores\"", "an object", kind);
+    if (std::optional<Failure> wrong =
+            expectKind(json::Kind::object, "record \"scores\"", "an object")) {
+      return wrong;
     }
     std::vector<ScoreMap::Entry>& entries = scores.entries_;
     entries.clear();
@@ -314,11 +324,9 @@ class RecordListReader {
   }
 
   std::optional<Failure> readTags(QStringList& tags) {
-    const json::Kind kind = reader_.peek();
-    if (kind != json::Kind::array) {
-      notWrittenForm();
-      reader_.skipValue();
-      return wrongKind("record \"tags\"", "an array", kind);
+    if (std::optional<Failure> wrong =
+            expectKind(json::Kind::array, "record \"tags\"", "an array")) {
+      return wrong;
     }
     tags.clear();
     tags.reserve(static_cast<qsizetype>(lastTagCount_));

@@ -1,5 +1,7 @@
 #include "json/reader.h"
 
+#include "json/escapes.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -34,16 +36,8 @@ int hexDigit(char16_t c) {
 
 // Whether the writer writes `unit`, alone, as \u and four hexadecimal digits.
 bool isWrittenAsUnicodeEscape(char16_t unit) {
-  switch (unit) {
-    case u'\b':
-    case u'\t':
-    case u'\n':
-    case u'\f':
-    case u'\r':
-      return false;
-    default:
-      return unit < 0x20 || (unit & 0xF800) == 0xD800;
-  }
+  return (unit < 0x20 && detail::kShortEscapedCharacters.find(unit) == std::u16string_view::npos) ||
+         (unit & 0xF800) == 0xD800;
 }
 
 }  // namespace
@@ -162,38 +156,18 @@ void Reader::readEscape() {
   if (p_ == end_) {
     fail("unterminated string");
   }
-  const char16_t kind = *p_++;
-  switch (kind) {
-    case u'"':
-      scratch_ += u'"';
-      return;
-    case u'\\':
-      scratch_ += u'\\';
-      return;
-    case u'/':
-      scratch_ += u'/';
-      writtenForm_ = false;  // the writer writes it as itself
-      return;
-    case u'b':
-      scratch_ += u'\b';
-      return;
-    case u'f':
-      scratch_ += u'\f';
-      return;
-    case u'n':
-      scratch_ += u'\n';
-      return;
-    case u'r':
-      scratch_ += u'\r';
-      return;
-    case u't':
-      scratch_ += u'\t';
-      return;
-    case u'u':
-      break;
-    default:
+  const char16_t letter = *p_++;
+  if (letter != u'u') {
+    const std::size_t found = detail::kShortEscapeLetters.find(letter);
+    if (found == std::u16string_view::npos) {
       --p_;
       fail("bad escape");
+    }
+    scratch_ += detail::kShortEscapedCharacters[found];
+    if (letter == u'/') {
+      writtenForm_ = false;  // the writer writes it as itself
+    }
+    return;
   }
   const char16_t unit = readHex4();
   // A high surrogate escape followed by a low one is one character.

@@ -1,5 +1,7 @@
 #include "json/writer.h"
 
+#include "json/escapes.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -82,39 +84,22 @@ typename Encoding<Out>::Unit* room(Out& out, qsizetype used, qsizetype count) {
   return Encoding<Out>::data(out) + used;
 }
 
+// The escape of a character that can't be written as itself.
 template <class Unit>
 Unit* putEscape(Unit* o, char16_t c) {
   *o++ = '\\';
-  switch (c) {
-    case u'"':
-      *o++ = '"';
-      return o;
-    case u'\\':
-      *o++ = '\\';
-      return o;
-    case u'\b':
-      *o++ = 'b';
-      return o;
-    case u'\t':
-      *o++ = 't';
-      return o;
-    case u'\n':
-      *o++ = 'n';
-      return o;
-    case u'\f':
-      *o++ = 'f';
-      return o;
-    case u'\r':
-      *o++ = 'r';
-      return o;
-    default:
-      *o++ = 'u';
-      *o++ = kHex[(c >> 12) & 0xF];
-      *o++ = kHex[(c >> 8) & 0xF];
-      *o++ = kHex[(c >> 4) & 0xF];
-      *o++ = kHex[c & 0xF];
-      return o;
+  const std::size_t found =
+      c == u'/' ? std::u16string_view::npos : detail::kShortEscapedCharacters.find(c);
+  if (found != std::u16string_view::npos) {
+    *o++ = static_cast<Unit>(detail::kShortEscapeLetters[found]);
+    return o;
   }
+  *o++ = 'u';
+  *o++ = kHex[(c >> 12) & 0xF];
+  *o++ = kHex[(c >> 8) & 0xF];
+  *o++ = kHex[(c >> 4) & 0xF];
+  *o++ = kHex[c & 0xF];
+  return o;
 }
 
 }  // namespace
@@ -210,53 +195,35 @@ void BasicWriter<Out>::beforeValue() {
 }
 
 template <class Out>
-void BasicWriter<Out>::beginArray() {
+void BasicWriter<Out>::open(std::string_view bracket) {
   beforeValue();
-  put("[");
+  put(bracket);
   afterValue_ = false;
 }
 
 template <class Out>
-void BasicWriter<Out>::endArray() {
-  put("]");
-  afterValue_ = true;
-}
-
-template <class Out>
-void BasicWriter<Out>::beginObject() {
-  beforeValue();
-  put("{");
-  afterValue_ = false;
-}
-
-template <class Out>
-void BasicWriter<Out>::endObject() {
-  put("}");
+void BasicWriter<Out>::close(std::string_view bracket) {
+  put(bracket);
   afterValue_ = true;
 }
 
 template <class Out>
 void BasicWriter<Out>::name(QStringView name) {
-  const Mark mark = this->mark();
-  try {
-    beforeValue();
-    quote(name);
-  } catch (...) {
-    undo(mark);
-    throw;
-  }
+  string(name);
   put(":");
   afterValue_ = false;
 }
 
 template <class Out>
 void BasicWriter<Out>::string(QStringView text) {
-  const Mark mark = this->mark();
+  const qsizetype size = out_.size();
+  const bool afterValue = afterValue_;
   try {
     beforeValue();
     quote(text);
   } catch (...) {
-    undo(mark);
+    out_.resize(size);
+    afterValue_ = afterValue;
     throw;
   }
 }

@@ -53,10 +53,10 @@ class BasicWriter {
   BasicWriter(const BasicWriter&) = delete;
   BasicWriter& operator=(const BasicWriter&) = delete;
 
-  void beginArray();
-  void endArray();
-  void beginObject();
-  void endObject();
+  void beginArray() { open("["); }
+  void endArray() { close("]"); }
+  void beginObject() { open("{"); }
+  void endObject() { close("}"); }
 
   // The name of the next member of the open object.
   void name(QStringView name);
@@ -69,17 +69,9 @@ class BasicWriter {
   void null();
 
  private:
-  struct Mark {
-    qsizetype size;
-    bool afterValue;
-  };
-  Mark mark() const { return {out_.size(), afterValue_}; }
-  void undo(const Mark& mark) {
-    out_.resize(mark.size);
-    afterValue_ = mark.afterValue;
-  }
-
   void beforeValue();
+  void open(std::string_view bracket);
+  void close(std::string_view bracket);
   void put(std::string_view ascii);
   void quote(QStringView text);
 
