@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <stdexcept>
@@ -300,6 +303,22 @@ TEST(LocalDocumentStore, SecondProcessSharesTheFileAndWaitsForItsLock) {
   EXPECT_EQ(found[0].id, peerId);
 }
 
+void expectWritesRefusedAndReadsServed(const std::string& path, const std::string& id) {
+  LocalDocumentStore store(path);
+  try {
+    store.add("stores", {{"code", "MRV-RO01"}});
+    ADD_FAILURE() << "a read-only file took a write";
+  } catch (const CloudError& error) {
+    EXPECT_EQ(error.code(), "permission-denied");
+    EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("readonly database"), std::string::npos)
+        << error.what();
+  }
+  const auto found = store.queryEqual("stores", "code", "MRV-RO00", 1);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].id, id);
+}
+
 TEST(LocalDocumentStore, ReadOnlyFileRefusesWritesButServesReads) {
   StoreFile file;
   std::string id;
@@ -308,22 +327,25 @@ TEST(LocalDocumentStore, ReadOnlyFileRefusesWritesButServesReads) {
     id = writer.add("stores", {{"code", "MRV-RO00"}}).id;
   }
   ReadOnlyFile readOnly(file.path());
-  if (!readOnly.effective()) {
-    GTEST_SKIP() << "this file system can't make the file read-only for root";
+  if (readOnly.effective()) {
+    expectWritesRefusedAndReadsServed(file.path(), id);
+    return;
   }
-  LocalDocumentStore store(file.path());
-  try {
-    store.add("stores", {{"code", "MRV-RO01"}});
-    FAIL() << "a read-only file took a write";
-  } catch (const CloudError& error) {
-    EXPECT_EQ(error.code(), "permission-denied");
-    EXPECT_NE(std::string(error.what()).find(file.path()), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find("readonly database"), std::string::npos)
-        << error.what();
-  }
-  const auto found = store.queryEqual("stores", "code", "MRV-RO00", 1);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].id, id);
+  // Root on a file system without the immutable attribute: file modes stop only other users, so
+  // the same checks run in a child that has given up root.
+  ASSERT_EQ(::chmod(file.folder().toLocal8Bit().constData(), 0777), 0);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const gid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+          std::fprintf(stderr, "could not give up root\n");
+          std::_Exit(2);
+        }
+        expectWritesRefusedAndReadsServed(file.path(), id);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The file taken away while the program runs: the next call works on the file at the path again,
