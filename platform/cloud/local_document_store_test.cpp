@@ -12,9 +12,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/fs.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,42 +52,6 @@ class StoreFile {
 
  private:
   QTemporaryDir dir_;
-};
-
-// Makes a file read-only for this process, also when it runs as root, whom file modes don't
-// stop: then through the immutable attribute. Undone at the end.
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::string& path) : path_(path) {
-    ::chmod(path_.c_str(), 0444);
-    if (::geteuid() == 0) {
-      immutable_ = setImmutable(true);
-    }
-  }
-  ~ReadOnlyFile() {
-    if (immutable_) {
-      setImmutable(false);
-    }
-    ::chmod(path_.c_str(), 0644);
-  }
-  bool effective() const { return ::geteuid() != 0 || immutable_; }
-
- private:
-  bool setImmutable(bool on) {
-    const int fd = ::open(path_.c_str(), O_RDONLY);
-    if (fd < 0) {
-      return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-  }
-
-  std::string path_;
-  bool immutable_ = false;
 };
 
 std::string codeOf(const std::function<void()>& call) {
@@ -326,13 +288,12 @@ TEST(LocalDocumentStore, ReadOnlyFileRefusesWritesButServesReads) {
     LocalDocumentStore writer(file.path());
     id = writer.add("stores", {{"code", "MRV-RO00"}}).id;
   }
-  ReadOnlyFile readOnly(file.path());
-  if (readOnly.effective()) {
+  ASSERT_EQ(::chmod(file.path().c_str(), 0444), 0);
+  if (::geteuid() != 0) {
     expectWritesRefusedAndReadsServed(file.path(), id);
     return;
   }
-  // Root on a file system without the immutable attribute: file modes stop only other users, so
-  // the same checks run in a child that has given up root.
+  // File modes don't stop root, so as root the checks run in a child that has given up root.
   ASSERT_EQ(::chmod(file.folder().toLocal8Bit().constData(), 0777), 0);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
