@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -30,16 +31,6 @@
 namespace morv {
 
 namespace {
-// An instant in microseconds since the epoch as the cloud's timestamp (whole microseconds).
-cloud::Timestamp timestampOf(int64_t micros) {
-  int64_t seconds = micros / 1'000'000;
-  int64_t rest = micros % 1'000'000;
-  if (rest < 0) {
-    --seconds;
-    rest += 1'000'000;
-  }
-  return cloud::Timestamp{seconds, static_cast<int32_t>(rest * 1000)};
-}
 // The cloud copy of a check-in: its time, scores, tags and the user's name (null when none).
 cloud::Fields checkinDocument(const CheckinRecord& record, const std::optional<QString>& userName) {
   cloud::Fields scores;
@@ -50,8 +41,9 @@ cloud::Fields checkinDocument(const CheckinRecord& record, const std::optional<Q
   for (const QString& tag : record.tags()) {
     tags.emplace_back(tag.toStdString());
   }
+  const std::chrono::microseconds createdAt(record.createdAt().toMicrosecondsSinceEpoch());
   return {
-      {"createdAt", cloud::Value(timestampOf(record.createdAt().toMicrosecondsSinceEpoch()))},
+      {"createdAt", cloud::Value(cloud::timestampSinceEpoch(createdAt))},
       {"scores", cloud::Value(std::move(scores))},
       {"tags", cloud::Value(std::move(tags))},
       {"userName", userName ? cloud::Value(userName->toStdString()) : cloud::Value(cloud::Null{})},
