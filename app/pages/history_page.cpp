@@ -2,13 +2,13 @@
 
 #include "pages/history_list.h"
 #include "pages/read_failure.h"
-#include "pages/refresh_indicator.h"
 #include "services/record_store.h"
 
 #include "toolkit/app_bar.h"
 #include "toolkit/dialog.h"
 #include "toolkit/focus_ring.h"
 #include "toolkit/icon_button.h"
+#include "toolkit/refresh_indicator.h"
 #include "toolkit/theme.h"
 
 #include <QListView>
@@ -69,7 +69,7 @@ void HistoryPage::HistoryPageState::build() {
   palette.setColor(QPalette::Base, QColor::fromRgb(toolkit::Theme::current().surface));
   list->setPalette(palette);
 
-  auto* refresh = new RefreshIndicator(list, [this] { return _load(); });
+  auto* refresh = new toolkit::RefreshIndicator(list, [this] { return _load(); });
   refresh->setObjectName(QStringLiteral("historyRefresh"));
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);

@@ -1,7 +1,6 @@
 #include "pages/history_page.h"
 
 #include "pages/history_list.h"
-#include "pages/refresh_indicator.h"
 #include "pages/score_items.h"
 #include "preferences/preferences.h"
 #include "services/record_store.h"
@@ -13,6 +12,7 @@
 #include "toolkit/icon_button.h"
 #include "toolkit/material_app.h"
 #include "toolkit/navigator.h"
+#include "toolkit/refresh_indicator.h"
 #include "toolkit/snack_bar_host.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +38,12 @@ using morv::DateTime;
 using morv::HistoryListModel;
 using morv::HistoryPage;
 using morv::RecordStore;
-using morv::RefreshIndicator;
 using morv::ScoreMap;
 using morv::testing::allScores;
 using morv::testing::runTask;
 using morv::testing::shownDialog;
 using morv::testing::waitUntil;
+using morv::toolkit::RefreshIndicator;
 namespace toolkit = morv::toolkit;
 
 CheckinRecord record(int day, QStringList tags = {}, ScoreMap scores = allScores(3)) {
