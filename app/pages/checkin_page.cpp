@@ -1,5 +1,6 @@
 #include "pages/checkin_page.h"
 
+#include "pages/busy_step.h"
 #include "pages/score_items.h"
 #include "services/record_store.h"
 #include "utils/fixed_decimal.h"
@@ -20,11 +21,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <chrono>
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -79,6 +78,9 @@ class CheckinPage::CheckinPageState {
 
   double _avg() const;
   QCoro::Task<void> _onSavePressed();
+  // Stores the form as a new record, here and then in the store's cloud collection. Reads the
+  // form before its first wait and touches nothing of the screen until what it hands back is run.
+  QCoro::Task<BusyStepDone> saveRecord();
   // Static: the screen may be gone by the time the cloud step runs.
   static QCoro::Task<void> _saveToCloud(StoreSession& session, CheckinRecord record);
   QCoro::Task<void> _showTagHelp();
@@ -240,32 +242,26 @@ double CheckinPage::CheckinPageState::_avg() const {
 }
 
 QCoro::Task<void> CheckinPage::CheckinPageState::_onSavePressed() {
-  QPointer<CheckinPage> page(&page_);
-  StoreSession& session = page_.session;
-  setSaving(true);
-  try {
-    ScoreMap scores;
-    for (const auto& [key, score] : _scores) {
-      scores.set(key, score);
-    }
-    CheckinRecord record(DateTime::now(), std::move(scores), _selectedTags);
-    co_await RecordStore::add(record);
-    co_await _saveToCloud(session, record);
-    if (!page) {
-      co_return;
-    }
-    toolkit::SnackBarHost::of(page)->show(QString::fromUtf8("保存しました（平均 ") +
-                                          fixedDecimals(_avg(), 1) + QString::fromUtf8("）"));
-  } catch (const std::exception& error) {
-    if (!page) {
-      co_return;
-    }
-    toolkit::SnackBarHost::of(page)->show(QString::fromUtf8("保存に失敗しました: ") +
-                                          QString::fromUtf8(error.what()));
+  // Made outside the co_await, which would destroy its temporaries twice.
+  QCoro::Task<void> save = runBusyStep(
+      &page_, [this](bool saving) { setSaving(saving); }, [this] { return saveRecord(); },
+      QString::fromUtf8("保存に失敗しました: "));
+  co_await std::move(save);
+}
+
+QCoro::Task<BusyStepDone> CheckinPage::CheckinPageState::saveRecord() {
+  StoreSession& session = page_.session_;
+  ScoreMap scores;
+  for (const auto& [key, score] : _scores) {
+    scores.set(key, score);
   }
-  if (page) {
-    setSaving(false);
-  }
+  CheckinRecord record(DateTime::now(), std::move(scores), _selectedTags);
+  co_await RecordStore::add(record);
+  co_await _saveToCloud(session, record);
+  co_return [this] {
+    toolkit::SnackBarHost::of(&page_)->show(QString::fromUtf8("保存しました（平均 ") +
+                                            fixedDecimals(_avg(), 1) + QString::fromUtf8("）"));
+  };
 }
 
 QCoro::Task<void> CheckinPage::CheckinPageState::_saveToCloud(StoreSession& session,
@@ -291,7 +287,7 @@ QCoro::Task<void> CheckinPage::CheckinPageState::_showTagHelp() {
 
 CheckinPage::CheckinPage(StoreSession& sharedSession, QWidget* parent)
     : toolkit::Page(QStringLiteral("セルフチェック"), parent),
-      session(sharedSession),
+      session_(sharedSession),
       state_(std::make_unique<CheckinPageState>(*this)) {}
 
 CheckinPage::~CheckinPage() = default;

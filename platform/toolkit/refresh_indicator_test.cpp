@@ -3,6 +3,7 @@
 #include "toolkit/progress_spinner.h"
 
 #include "coro_test.h"
+#include "gate.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,10 @@
 
 namespace {
 
+using morv::testing::Gate;
 using morv::testing::waitUntil;
 using morv::toolkit::ProgressSpinner;
 using morv::toolkit::RefreshIndicator;
-
-// Holds an action back until opened.
-class Gate : public QObject {
-  Q_OBJECT
-
- public:
-  void open() { Q_EMIT opened(); }
-
- Q_SIGNALS:
-  void opened();
-};
 
 struct ActionLog {
   int started = 0;
@@ -275,5 +266,3 @@ TEST_F(RefreshIndicatorTest, F5RefreshesFromTheKeyboard) {
 }
 
 }  // namespace
-
-#include "refresh_indicator_test.moc"
