@@ -25,7 +25,7 @@ namespace morv {
 class HistoryPage::HistoryPageState {
  public:
   explicit HistoryPageState(HistoryPage& page)
-      : page_(page), model_(std::make_unique<HistoryListModel>(_records)) {
+      : page_(page), model_(std::make_unique<HistoryListModel>()) {
     build();
   }
 
@@ -40,8 +40,7 @@ class HistoryPage::HistoryPageState {
 
   HistoryPage& page_;
   ReadFailureNotice* notice_ = nullptr;
-  std::vector<CheckinRecord> _records;
-  // Shows _records, so it is declared after it and goes first.
+  // Holds the records read last, as the list's rows.
   std::unique_ptr<HistoryListModel> model_;
 };
 
@@ -92,7 +91,7 @@ QCoro::Task<void> HistoryPage::HistoryPageState::_load() {
     co_return;
   }
   notice_->clearFailure();
-  model_->replaceRecords([&] { _records = std::move(read.records); });
+  model_->setRecords(std::move(read.records));
 }
 
 QCoro::Task<void> HistoryPage::HistoryPageState::deleteAll() {

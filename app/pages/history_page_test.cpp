@@ -316,4 +316,25 @@ TEST_F(HistoryPageTest, AListThatCannotBeReadKeepsWhatIsShownAndSaysWhy) {
   }
 }
 
+TEST(HistoryListModel, KeepsTheRowsItIsGivenAndTellsViewsWhenTheyAreReplaced) {
+  HistoryListModel model;
+  EXPECT_EQ(model.rowCount(), 0);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  {
+    std::vector<CheckinRecord> given{record(7), record(9, {QStringLiteral("レジ")})};
+    model.setRecords(given);
+    given.clear();  // the model's rows are its own
+  }
+  EXPECT_EQ(resets.count(), 1);
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("2025/03/07 18:05"));
+  EXPECT_EQ(model.index(1, 0).data(HistoryListModel::SubtitleRole).toString(),
+            QStringLiteral("レジ"));
+  EXPECT_EQ(model.records().size(), 2u);
+
+  model.setRecords({});
+  EXPECT_EQ(resets.count(), 2);
+  EXPECT_EQ(model.rowCount(), 0);
+}
+
 }  // namespace
