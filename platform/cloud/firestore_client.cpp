@@ -1,6 +1,6 @@
 #include "firestore_client.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "channels.h"
 #include "cloud_app.h"
 #include "document_backend.h"

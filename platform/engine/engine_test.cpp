@@ -1,6 +1,6 @@
 #include "engine.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "coro_test.h"
 #include "morv_engine.h"
 

@@ -1,6 +1,6 @@
 #include "plugin_reply.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "coro_test.h"
 #include "engine.h"
 
