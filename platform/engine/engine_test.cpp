@@ -141,6 +141,9 @@ TEST_F(EngineTest, StartFailureShowsItsMessageAsAFrame) {
   auto* label = qobject_cast<QLabel*>(engine.root());
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->text().contains(QStringLiteral("preferences unreadable")));
+  EXPECT_TRUE(label->text().startsWith(QCoreApplication::applicationName() +
+                                       QStringLiteral(" could not start")))
+      << label->text().toStdString() << ": the application's own name";
 }
 
 TEST(EngineLifetime, DestructionRunsPluginCallbacksAndDropsQueuedTasks) {
