@@ -87,11 +87,18 @@ class OnboardingPage::OnboardingPageState {
 
   QCoro::Task<void> _createStore();
   QCoro::Task<void> _joinStore();
-  // The cloud and session steps of registering and of joining; they touch nothing of the screen
-  // until what they hand back is run.
+  // The cloud and session steps of registering (with the store's name) and of joining (with its
+  // code); they touch nothing of the screen until what they hand back is run.
+  using Step = QCoro::Task<BusyStepDone> (OnboardingPageState::*)(StoreSession& session,
+                                                                  QString first, QString userName);
   QCoro::Task<BusyStepDone> registerStore(StoreSession& session, QString storeName,
                                           QString userName);
   QCoro::Task<BusyStepDone> joinStore(StoreSession& session, QString code, QString userName);
+  // Registering and joining alike: unless `firstText` or the user's name is blank once trimmed
+  // (then `missing` is said and nothing is called), runs `step` with both as the busy step, whose
+  // failure is said after `failurePrefix`.
+  QCoro::Task<void> submit(QString firstText, const char* missing, Step step,
+                           const char* failurePrefix);
   void _goToHome();
   void _showMessage(const QString& text);
 
@@ -203,18 +210,30 @@ void OnboardingPage::OnboardingPageState::setBusy(bool busy) {
 }
 
 QCoro::Task<void> OnboardingPage::OnboardingPageState::_createStore() {
-  const QString storeName = trimBlank(_storeNameController);
+  return submit(_storeNameController, "店舗名と店長名を入力してください。",
+                &OnboardingPageState::registerStore, "店舗登録に失敗しました: ");
+}
+
+QCoro::Task<void> OnboardingPage::OnboardingPageState::_joinStore() {
+  return submit(_storeCodeController, "店舗コードと名前を入力してください。",
+                &OnboardingPageState::joinStore, "参加に失敗しました: ");
+}
+
+QCoro::Task<void> OnboardingPage::OnboardingPageState::submit(QString firstText,
+                                                              const char* missing, Step step,
+                                                              const char* failurePrefix) {
+  const QString first = trimBlank(firstText);
   const QString userName = trimBlank(_userNameController);
-  if (storeName.isEmpty() || userName.isEmpty()) {
-    _showMessage(QString::fromUtf8("店舗名と店長名を入力してください。"));
+  if (first.isEmpty() || userName.isEmpty()) {
+    _showMessage(QString::fromUtf8(missing));
     co_return;
   }
   // Made outside the co_await, which would destroy its temporaries twice.
-  QCoro::Task<void> registering = runBusyStep(
+  QCoro::Task<void> running = runBusyStep(
       &page_, [this](bool busy) { setBusy(busy); },
-      [this, storeName, userName] { return registerStore(page_.session_, storeName, userName); },
-      QString::fromUtf8("店舗登録に失敗しました: "));
-  co_await std::move(registering);
+      [this, step, first, userName] { return (this->*step)(page_.session_, first, userName); },
+      QString::fromUtf8(failurePrefix));
+  co_await std::move(running);
 }
 
 QCoro::Task<BusyStepDone> OnboardingPage::OnboardingPageState::registerStore(StoreSession& session,
@@ -231,20 +250,6 @@ QCoro::Task<BusyStepDone> OnboardingPage::OnboardingPageState::registerStore(Sto
     _goToHome();
     _showMessage(QString::fromUtf8("店舗を登録しました。店舗コード: ") + code);
   };
-}
-
-QCoro::Task<void> OnboardingPage::OnboardingPageState::_joinStore() {
-  const QString code = trimBlank(_storeCodeController);
-  const QString userName = trimBlank(_userNameController);
-  if (code.isEmpty() || userName.isEmpty()) {
-    _showMessage(QString::fromUtf8("店舗コードと名前を入力してください。"));
-    co_return;
-  }
-  QCoro::Task<void> joining = runBusyStep(
-      &page_, [this](bool busy) { setBusy(busy); },
-      [this, code, userName] { return joinStore(page_.session_, code, userName); },
-      QString::fromUtf8("参加に失敗しました: "));
-  co_await std::move(joining);
 }
 
 QCoro::Task<BusyStepDone> OnboardingPage::OnboardingPageState::joinStore(StoreSession& session,
