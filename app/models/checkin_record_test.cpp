@@ -1,6 +1,7 @@
 #include "models/checkin_record.h"
 
-#include "models/json_text.h"
+#include "json/value.h"
+#include "models/record_list.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ std::vector<CheckinRecord> fixtureRecords() {
   };
 }
 
-// Reads `text` both ways: as it is (the layout that encodeList writes is read without JSON values)
-// and with a leading space (which only the general JSON reader accepts); both must agree.
+// Reads `text` both ways: as it is and with a leading space (which no list that encodeList writes
+// holds); both must agree.
 std::vector<CheckinRecord> decodeBothWays(const QString& text) {
   std::vector<CheckinRecord> direct = CheckinRecord::decodeList(text);
   const std::vector<CheckinRecord> general = CheckinRecord::decodeList(QStringLiteral(" ") + text);
@@ -65,7 +66,7 @@ std::vector<CheckinRecord> decodeBothWays(const QString& text) {
 }
 
 CheckinRecord recordFromText(const char* json) {
-  return CheckinRecord::fromJson(morv::json_text::parse(QString::fromUtf8(json)));
+  return CheckinRecord::fromJson(morv::json::parse(QString::fromUtf8(json)));
 }
 
 TEST(CheckinRecordTest, EncodeListWritesTheExactBytes) {
@@ -235,6 +236,9 @@ TEST(CheckinRecordTest, FromJsonFailsWithTheErrorOfTheFirstBadMember) {
       // "createdAt" is checked first, then "scores", then "tags".
       {R"({"createdAt":"yesterday","scores":[]})", Kind::Format},
       {R"({"createdAt":"2025-11-17","scores":{"a":true}})", Kind::Type},
+      {R"({"tags":{},"scores":[],"createdAt":"yesterday"})", Kind::Format},
+      {R"({"tags":{},"createdAt":"2025-11-17","scores":{"a":1,"b":[]}})", Kind::Type},
+      {R"({"createdAt":"2025-11-17","scores":{"a":1,"a":null},"tags":[]})", Kind::Type},
       {R"([])", Kind::Type},
   };
   for (const Case& c : cases) {
@@ -275,6 +279,10 @@ TEST(CheckinRecordTest, DecodeListFailsWholeOnAnyBadText) {
       {"[" + valid + ",[]]", Kind::Type},
       {"[" + valid + R"(,{"createdAt":"2025-11-17","scores":{}}])", Kind::Type},
       {"[" + valid + R"(,{"createdAt":"someday","scores":{},"tags":[]}])", Kind::Format},
+      // A text that isn't JSON is a format error, even after an element of the wrong type.
+      {"[" + valid + ",5,{]", Kind::Format},
+      {"[" + valid + R"(,{"createdAt":1,"scores":{},"tags":[]}] x)", Kind::Format},
+      {"{} x", Kind::Format},
   };
   for (const Case& c : cases) {
     const std::string shown = c.text.substr(0, 80);
@@ -287,6 +295,23 @@ TEST(CheckinRecordTest, DecodeListFailsWholeOnAnyBadText) {
       EXPECT_EQ(c.kind, Kind::Format) << shown << ": " << e.what();
     }
   }
+}
+
+TEST(CheckinRecordTest, RepeatedMembersKeepTheirFirstPlaceAndTheirLastValue) {
+  const std::vector<CheckinRecord> records = decodeBothWays(QStringLiteral(
+      R"([{"createdAt":5,"tags":"t","scores":{"a":"x","b":1,"a":2},"createdAt":"2025-11-17",)"
+      R"("scores":{"c":null,"d":3,"c":4,"d":5},"tags":["x"]}])"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].createdAt(), DateTime::local(2025, 11, 17));
+  EXPECT_EQ(records[0].scores(),
+            (ScoreMap{{QStringLiteral("c"), 4.0}, {QStringLiteral("d"), 5.0}}));
+  EXPECT_EQ(records[0].tags(), QStringList{QStringLiteral("x")});
+}
+
+TEST(CheckinRecordTest, FromJsonRefusesANumberThatJsonCannotHold) {
+  Json json = Json::parse(R"({"createdAt":"2025-11-17","scores":{"a":1.0},"tags":[]})");
+  json["scores"]["a"] = std::nan("");
+  EXPECT_THROW(CheckinRecord::fromJson(json), RecordFormatError);
 }
 
 TEST(CheckinRecordTest, AverageIsTheMeanOfTheScores) {
@@ -328,7 +353,7 @@ TEST(CheckinRecordTest, EncodeListWritesTheJsonOfEachRecord) {
     if (expected.size() > 1) {
       expected += QLatin1Char(',');
     }
-    expected += morv::json_text::write(record.toJson());
+    expected += morv::json::write(record.toJson());
   }
   expected += QLatin1Char(']');
   EXPECT_EQ(CheckinRecord::encodeList(fixtureRecords()), expected);
@@ -389,13 +414,22 @@ TEST(CheckinRecordTest, PrependToListGivesWhatEncodeListGives) {
       "[" + one("2025-11-17T09:05:03.120", "", R"(1,true)") + "]",
       QString("[" + one("2025-11-17T09:05:03.120", "", R"("a#")") + "]")
           .replace(u'#', QChar(0xdc00)),
+      "[" + one("2025-11-17T09:05:03.120", "", R"("a\/b","\u0041","\u0008","\u000C")") + "]",
+      "[" + one("2025-11-17T09:05:03.120", "", R"("\ud83d\ude00","\uDC00")") + "]",
+      "[" + one("2025-11-17T09:05:03.120", R"("\u0061":1.0)", R"("\"\\\b\u0001")") + "]",
+      "[" + one("2025-11-17T09:05:03.120", R"("a":1.0)", "") + ", " +
+          one("2025-11-17T09:05:03.120", R"("a":1.0)", "") + "]",
+      QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120", "scores":{},"tags":[]}])"),
+      QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","scores":{},"tags":[]}])") +
+          QStringLiteral("\n"),
+      QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","tags":[],"scores":{}}])"),
       QStringLiteral(R"([{"tags":[],"scores":{},"createdAt":"2025-11-17T09:05:03.120"}])"),
       QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","scores":{},"tags":[],"x":1}])"),
   };
   for (const QString& text : valid) {
     std::vector<CheckinRecord> expected = CheckinRecord::decodeList(text);
     expected.insert(expected.begin(), newest);
-    EXPECT_EQ(CheckinRecord::prependToList(newest, text), CheckinRecord::encodeList(expected))
+    EXPECT_EQ(morv::record_list::prepend(newest, text), CheckinRecord::encodeList(expected))
         << text.toStdString();
   }
 
@@ -407,8 +441,7 @@ TEST(CheckinRecordTest, PrependToListGivesWhatEncodeListGives) {
       QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","scores":{}}])"),
   };
   for (const QString& text : invalid) {
-    EXPECT_THROW(CheckinRecord::prependToList(newest, text), morv::RecordError)
-        << text.toStdString();
+    EXPECT_THROW(morv::record_list::prepend(newest, text), morv::RecordError) << text.toStdString();
   }
 }
 

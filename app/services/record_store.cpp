@@ -1,5 +1,6 @@
 #include "services/record_store.h"
 
+#include "models/record_list.h"
 #include "preferences/preferences.h"
 
 namespace morv {
@@ -12,18 +13,17 @@ QCoro::Task<std::vector<CheckinRecord>> RecordStore::all() {
   if (!text || text->isEmpty()) {
     co_return std::vector<CheckinRecord>{};
   }
-  co_return CheckinRecord::decodeList(*text);
+  co_return record_list::decode(*text);
 }
 
 namespace {
 
 // The stored list with `record` put first. The list is read, and must be a valid list, exactly as
-// all() reads it; prependToList spares re-encoding the records already stored in their written
-// form.
+// all() reads it; prepend spares re-encoding the records already stored in their written form.
 std::optional<QString> withNewest(const CheckinRecord& record,
                                   const std::optional<QString>& stored) {
-  return !stored || stored->isEmpty() ? CheckinRecord::encodeList({record})
-                                      : CheckinRecord::prependToList(record, *stored);
+  return !stored || stored->isEmpty() ? record_list::encode({record})
+                                      : record_list::prepend(record, *stored);
 }
 
 }  // namespace

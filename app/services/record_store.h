@@ -1,5 +1,5 @@
 // Every check-in record saved on this machine, newest first, kept as one record list encoding
-// (models/checkin_record.h) under the preference "morv_records_v1".
+// (models/record_list.h) under the preference "morv_records_v1".
 //
 // Stateless: each call opens the preferences itself and reads or writes the whole list; nothing is
 // cached. Calls run on the UI thread; overlapping add() calls would lose a record, so callers keep
@@ -23,7 +23,7 @@ class RecordStore {
   static const char kRecordsKey[];
 
   // A new list of the stored records, newest first; empty when the key is absent or holds the
-  // empty text. Throws what the preferences or CheckinRecord::decodeList throw (a stored value
+  // empty text. Throws what the preferences or record_list::decode throw (a stored value
   // that isn't a valid list fails every time until clear()).
   static QCoro::Task<std::vector<CheckinRecord>> all();
 

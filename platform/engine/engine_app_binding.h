@@ -9,6 +9,7 @@
 #ifndef MORV_ENGINE_APP_BINDING_H_
 #define MORV_ENGINE_APP_BINDING_H_
 
+#include "module_entry.h"
 #include "morv_engine.h"
 
 #ifdef __cplusplus
@@ -17,11 +18,7 @@ extern "C" {
 
 /* Marks the module's two entries, MorvAppBind and MorvAppMain, which the engine looks up by name.
  */
-#if defined(_WIN32)
-#define MORV_APP_EXPORT __declspec(dllexport)
-#else
-#define MORV_APP_EXPORT __attribute__((visibility("default")))
-#endif
+#define MORV_APP_EXPORT MORV_MODULE_EXPORT
 
 typedef void (*MorvAppMessageHandler)(const char* channel, const uint8_t* message,
                                       size_t message_size, MorvResponseHandle* response,

@@ -1,14 +1,15 @@
 #include "preferences/preferences.h"
 
+#include "json/reader.h"
+#include "json/value.h"
+#include "json/writer.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -31,105 +32,8 @@ std::string quoted(const QString& text) {
   return "\"" + text.toStdString() + "\"";
 }
 
-class UnpairedSurrogate {};
-
-// Appends `text` as a JSON string in UTF-8, escaping only what JSON requires. One pass from UTF-16,
-// with no copy in between: the record list is a text of megabytes, written on every save. Throws
-// UnpairedSurrogate for text that UTF-8 can't carry.
-// ASCII characters written as themselves: all but control characters, '"' and '\\'.
-constexpr std::array<bool, 128> kPlainAscii = [] {
-  std::array<bool, 128> plain{};
-  for (int c = 0x20; c < 0x80; ++c) {
-    plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
-  }
-  return plain;
-}();
-
-void appendQuoted(QByteArray& out, const QString& text) {
-  static const char kHex[] = "0123456789abcdef";
-  // A UTF-16 unit takes at most six bytes (a control character's \u00xx). Room is made a chunk at a
-  // time, so that it stays near what is used (QByteArray doesn't clear the room it adds).
-  constexpr qsizetype kChunk = 4096;
-  qsizetype used = out.size();
-  const auto room = [&out, &used](qsizetype units) {
-    if (out.size() < used + 6 * units + 2) {
-      out.resize(used + 6 * units + 2);
-    }
-    return out.data() + used;
-  };
-  const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
-  const char16_t* const end = p + text.size();
-  char* o = room(0);
-  *o++ = '"';
-  used = o - out.data();
-  while (p != end) {
-    const char16_t* const chunkEnd = p + std::min<qsizetype>(kChunk, end - p);
-    o = room(chunkEnd - p);
-    while (p < chunkEnd) {
-      // Runs of plain ASCII, the bulk of every text here, one table look-up a character.
-      while (p != chunkEnd && *p < 0x80 && kPlainAscii[*p]) {
-        *o++ = static_cast<char>(*p++);
-      }
-      if (p == chunkEnd) {
-        break;
-      }
-      const char16_t c = *p++;
-      if (c < 0x80) {
-        if (c >= 0x20 && c != u'"' && c != u'\\') {
-          *o++ = static_cast<char>(c);
-          continue;
-        }
-        *o++ = '\\';
-        switch (c) {
-          case u'"':
-            *o++ = '"';
-            break;
-          case u'\\':
-            *o++ = '\\';
-            break;
-          case u'\n':
-            *o++ = 'n';
-            break;
-          case u'\t':
-            *o++ = 't';
-            break;
-          case u'\r':
-            *o++ = 'r';
-            break;
-          default:
-            *o++ = 'u';
-            *o++ = '0';
-            *o++ = '0';
-            *o++ = kHex[c >> 4];
-            *o++ = kHex[c & 0xF];
-        }
-      } else if (c < 0x800) {
-        *o++ = static_cast<char>(0xC0 | (c >> 6));
-        *o++ = static_cast<char>(0x80 | (c & 0x3F));
-      } else if ((c & 0xF800) != 0xD800) {
-        *o++ = static_cast<char>(0xE0 | (c >> 12));
-        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *o++ = static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        // The low half may lie just past the chunk; the chunk's room covers its four bytes.
-        if (c >= 0xDC00 || p == end || (*p & 0xFC00) != 0xDC00) {
-          throw UnpairedSurrogate{};
-        }
-        const char32_t cp = 0x10000 + ((char32_t{c} - 0xD800) << 10) + (char32_t{*p++} - 0xDC00);
-        *o++ = static_cast<char>(0xF0 | (cp >> 18));
-        *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-      }
-    }
-    used = o - out.data();
-  }
-  o = room(0);
-  *o++ = '"';
-  out.resize(o - out.data());
-}
-
-// Writes the whole file, one compact JSON object, into `out`.
+// Writes the whole file, one compact JSON object in UTF-8, into `out`. Throws
+// json::UnwritableError for a text that UTF-8 can't carry.
 void serialize(const Preferences::Values& values, QByteArray& out) {
   qsizetype size = 2;
   for (const auto& [key, value] : values) {
@@ -138,20 +42,17 @@ void serialize(const Preferences::Values& values, QByteArray& out) {
   }
   out.resize(0);      // keeps the room of the last write
   out.reserve(size);  // room that is never written costs no memory
-  out += '{';
+  json::Utf8Writer writer(out, json::LoneSurrogates::refused);
+  writer.beginObject();
   for (const auto& [key, value] : values) {
-    if (out.size() > 1) {
-      out += ',';
-    }
-    appendQuoted(out, key);
-    out += ':';
+    writer.name(key);
     if (const QString* text = std::get_if<QString>(&value)) {
-      appendQuoted(out, *text);
+      writer.string(*text);
     } else {
-      out += std::get<nlohmann::json>(value).dump();
+      json::writeValue(writer, std::get<nlohmann::json>(value));
     }
   }
-  out += '}';
+  writer.endObject();
 }
 
 // How long a write waits for another process of the profile to finish its own write, which takes
@@ -159,24 +60,35 @@ void serialize(const Preferences::Values& values, QByteArray& out) {
 constexpr std::chrono::seconds kLockTimeout{10};
 
 Preferences::Values parse(const QByteArray& bytes, const QString& path) {
-  nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
-  } catch (const nlohmann::json::exception& e) {
-    throw PreferencesError("preferences file " + quoted(path) + " is corrupt: " + e.what());
-  }
-  if (!json.is_object()) {
-    throw PreferencesError("preferences file " + quoted(path) + " is corrupt: it holds a " +
-                           json.type_name() + ", not an object");
+  const auto corrupt = [&path](const std::string& why) {
+    return PreferencesError("preferences file " + quoted(path) + " is corrupt: " + why);
+  };
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  const QString text = decoder.decode(bytes);
+  if (decoder.hasError()) {
+    throw corrupt("it isn't UTF-8 text");
   }
   Preferences::Values values;
-  for (auto& [key, value] : json.items()) {
-    if (value.is_string()) {
-      values.emplace(QString::fromStdString(key),
-                     QString::fromStdString(value.get_ref<const std::string&>()));
-    } else {
-      values.emplace(QString::fromStdString(key), std::move(value));
+  try {
+    json::Reader reader(text, {json::LoneSurrogates::refused, false});
+    const json::Kind kind = reader.peek();
+    if (kind != json::Kind::object) {
+      reader.skipValue();
+      reader.finish();
+      throw corrupt(std::string("it holds a ") + json::kindName(kind) + ", not an object");
     }
+    reader.beginObject();
+    while (const std::optional<QStringView> name = reader.nextMember()) {
+      QString key = name->toString();
+      if (reader.peek() == json::Kind::string) {
+        values.insert_or_assign(std::move(key), reader.readString().toString());
+      } else {
+        values.insert_or_assign(std::move(key), json::readValue<nlohmann::json>(reader));
+      }
+    }
+    reader.finish();
+  } catch (const json::SyntaxError& e) {
+    throw corrupt(e.what());
   }
   return values;
 }
@@ -297,8 +209,8 @@ void Preferences::commit(const std::function<void(Values&)>& apply) {
 void Preferences::writeFile(const Values& values) {
   try {
     serialize(values, writeBuffer_);
-  } catch (const UnpairedSurrogate&) {
-    throw PreferencesError("cannot store a preference text that holds an unpaired surrogate");
+  } catch (const json::UnwritableError& e) {
+    throw PreferencesError(std::string("cannot store the preferences: ") + e.what());
   }
   const std::function<void()> beforeRename = [this] {
     if (const auto& hook = beforeReplaceHook()) {

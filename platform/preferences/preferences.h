@@ -1,6 +1,7 @@
 // The machine's key-value preferences: text values under text keys, kept in one JSON file,
 // "shared_preferences.json", in the application-data folder (QStandardPaths::AppDataLocation, named
-// by the organisation and application names that the host sets).
+// by the organisation and application names that the host sets). The file is one compact JSON
+// object in UTF-8, keys in order, written by json/writer.h; any JSON text is read.
 //
 // One process-wide instance, owned by this module; use it on the UI thread only. Reads are served
 // from memory; each open reads the file again when another process has changed it since. Every
@@ -49,7 +50,7 @@ class Preferences {
 
  public:
   // A stored value: a text, or whatever else the file held, kept so that it is reported and
-  // written back as it was.
+  // written back (in the writer's form, objects with their members sorted).
   using Value = std::variant<QString, nlohmann::json>;
   using Values = std::map<QString, Value>;
 

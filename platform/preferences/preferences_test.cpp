@@ -135,6 +135,39 @@ TEST_F(PreferencesTest, EveryCharacterAtEveryPlaceSurvivesTheFile) {
   }
 }
 
+TEST_F(PreferencesTest, TheFileIsOneCompactJsonObjectInUtf8WithKeysInOrder) {
+  Preferences& prefs = open();
+  runTask(prefs.setString(QStringLiteral("user_name"), QStringLiteral("花子 \"ハナ\" \\ 😀")));
+  runTask(prefs.setString(
+      QStringLiteral("morv_records_v1"),
+      QStringLiteral(R"([{"createdAt":"2025-11-17T09:05:03.120","tags":["朝"]}])")));
+  runTask(prefs.setString(QStringLiteral("store_id"), QStringLiteral("a/b\x7f")));
+  EXPECT_EQ(
+      readDisk(),
+      R"({"morv_records_v1":"[{\"createdAt\":\"2025-11-17T09:05:03.120\",\"tags\":[\"朝\"]}]",)"
+      "\"store_id\":\"a/b\x7f\","
+      R"("user_name":"花子 \"ハナ\" \\ 😀"})");
+}
+
+TEST_F(PreferencesTest, ControlCharactersAreWrittenInTheirShortFormAndBothFormsAreRead) {
+  // Earlier versions wrote U+0008 and U+000C as \u0008 and \u000c; a file may still hold either.
+  writeDisk(
+      "\xEF\xBB\xBF"
+      R"({"old":"\u0008\u000c\u0001","new":"\b\f\u0001"})");
+  Preferences& prefs = open();
+  EXPECT_EQ(prefs.getString(QStringLiteral("old")), QStringLiteral("\b\f\x01"));
+  EXPECT_EQ(prefs.getString(QStringLiteral("new")), QStringLiteral("\b\f\x01"));
+  runTask(prefs.setString(QStringLiteral("k"), QStringLiteral("\b\t\n\f\r\x1f")));
+  EXPECT_EQ(readDisk(), R"({"k":"\b\t\n\f\r\u001f","new":"\b\f\u0001","old":"\b\f\u0001"})");
+}
+
+TEST_F(PreferencesTest, ValuesThatAreNotTextsAreWrittenBackInTheOneJsonForm) {
+  writeDisk(R"({ "o" : {"b": [1, -2.50, true, null, "\u00e9"], "a": {}}, "f": 1e-05, "s": "x" })");
+  Preferences& prefs = open();
+  runTask(prefs.setString(QStringLiteral("s"), QStringLiteral("y")));
+  EXPECT_EQ(readDisk(), R"({"f":0.00001,"o":{"a":{},"b":[1,-2.5,true,null,"é"]},"s":"y"})");
+}
+
 TEST_F(PreferencesTest, AChangeByAnotherProgramIsReadAtTheNextOpen) {
   writeDisk(R"({"k":"on disk at open"})");
   Preferences& prefs = open();
@@ -265,8 +298,14 @@ TEST_F(PreferencesTest, ValueThatIsNotATextIsATypeErrorAndIsKept) {
 }
 
 TEST_F(PreferencesTest, CorruptFileFailsTheOpenAndIsLeftAlone) {
-  const QByteArray cases[] = {"{\"k\":\"unterminated", "[\"an array\"]", "\"a text\"", "",
-                              "{\"k\":\"v\"} trailing"};
+  const QByteArray cases[] = {"{\"k\":\"unterminated",
+                              "[\"an array\"]",
+                              "\"a text\"",
+                              "",
+                              "{\"k\":\"v\"} trailing",
+                              "{\"k\":\"\xff\"}",
+                              "{\"k\":\"\\ud800\"}",
+                              "{\"k\":\"\xed\xa0\x80\"}"};
   for (const QByteArray& contents : cases) {
     Preferences::resetForTesting();
     writeDisk(contents);

@@ -323,9 +323,10 @@ void onEngineDestroyed(void* userData) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) void MorvPrintPreviewHandleMessage(
-    MorvMessengerRef messenger, const char* channel, const uint8_t* message, size_t size,
-    MorvResponseHandle* response, void* registrar) {
+MORV_MODULE_EXPORT void MorvPrintPreviewHandleMessage(MorvMessengerRef messenger,
+                                                      const char* channel, const uint8_t* message,
+                                                      size_t size, MorvResponseHandle* response,
+                                                      void* registrar) {
   try {
     morv::printing::onMessage(messenger, channel, message, size, response, registrar);
   } catch (...) {
@@ -333,7 +334,7 @@ __attribute__((visibility("default"))) void MorvPrintPreviewHandleMessage(
   }
 }
 
-__attribute__((visibility("default"))) void MorvPrintPreviewEngineDestroyed(void* registrar) {
+MORV_MODULE_EXPORT void MorvPrintPreviewEngineDestroyed(void* registrar) {
   try {
     morv::printing::onEngineDestroyed(registrar);
   } catch (...) {
