@@ -11,7 +11,6 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QString>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -53,7 +52,6 @@ class PrivateProfile {
 
   // False when the folder couldn't be made; the process should then stop.
   bool isValid() const { return folder_.isValid(); }
-  QString path() const { return folder_.path(); }
 
  private:
   QTemporaryDir folder_;

@@ -59,7 +59,8 @@ void ProgressSpinner::paintEvent(QPaintEvent*) {
   double span = 0.0;
   double opacity = 1.0;
   if (value_) {
-    // Starts at twelve o'clock and grows clockwise from a short dash to most of the circle.
+    // From twelve o'clock, the arc turns clockwise and grows from a short dash to most of the
+    // circle as the value goes towards 1.
     const double progress = *value_;
     start = 90.0 - progress * 200.0;
     span = -(20.0 + progress * 250.0);
