@@ -17,7 +17,8 @@ morv_add_gtest(morv_checkin_record_test SOURCES models/checkin_record_test.cpp
                LIBS morv_app_records morv_json)
 # Another instance on the same profile, for the record store's tests.
 add_executable(morv_record_store_peer services/record_store_peer.cpp)
-target_link_libraries(morv_record_store_peer PRIVATE morv_app_records morv_warnings)
+target_link_libraries(morv_record_store_peer PRIVATE morv_app_records morv_private_profile
+                                                     morv_warnings)
 set_target_properties(morv_record_store_peer PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                         ${CMAKE_BINARY_DIR}/tests)
 

@@ -5,7 +5,7 @@
 
 #include "main.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "cloud_app.h"
 #include "cloud_core_plugin.h"
 #include "cloud_plugins.h"

@@ -3,8 +3,9 @@
 #include "channels.h"
 #include "cloud_plugins.h"
 #include "document_backend.h"
-#include "internal/plugin_reply.h"
+#include "internal/call_answer.h"
 #include "internal/protocol.h"
+#include "plugin_reply.h"
 #include "threads/ui_thread.h"
 
 #include <map>
@@ -54,7 +55,7 @@ Json answer(const std::string& method, const Json& args) {
 void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message, size_t size,
                MorvResponseHandle* response, void*) {
   MORV_DCHECK_ON_UI_THREAD();
-  internal::PluginReply reply(messenger, response);
+  plugin::PluginReply reply(messenger, response);
   try {
     reply.send(internal::answerCall(message, size, &answer));
   } catch (...) {

@@ -13,9 +13,10 @@
 #include "channels.h"
 #include "cloud_core_plugin.h"
 #include "cloud_plugins.h"
-#include "internal/plugin_reply.h"
+#include "internal/call_answer.h"
 #include "internal/protocol.h"
 #include "local_document_store.h"
+#include "plugin_reply.h"
 #include "threads/ui_thread.h"
 #include "value_codec.h"
 
@@ -36,7 +37,7 @@
 namespace morv::cloud {
 namespace {
 
-using internal::PluginReply;
+using plugin::PluginReply;
 
 class CloudDatabasePlugin {
  public:

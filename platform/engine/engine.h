@@ -7,8 +7,8 @@
 // postTask.
 #pragma once
 
-#include "app_binding.h"
 #include "channels.h"
+#include "engine_app_binding.h"
 #include "morv_engine.h"
 
 #include <QLibrary>

@@ -27,7 +27,8 @@ set_target_properties(morv_test_app_module PROPERTIES OUTPUT_NAME app
 
 # With the host's resources, so that the running program has morvhost.exe's version block.
 morv_add_gtest(morv_engine_win_test
-  SOURCES ${MORV_ENGINE_DIR}/monitor_dpi_win_test.cpp ${MORV_ENGINE_DIR}/app_binding_win_test.cpp
+  SOURCES ${MORV_ENGINE_DIR}/monitor_dpi_win_test.cpp
+          ${MORV_ENGINE_DIR}/engine_app_binding_win_test.cpp
           ${MORV_ENGINE_DIR}/program_names_win_test.cpp $<TARGET_OBJECTS:morv_host_resources>
   LIBS morv_program_names morv_win_test_support)
 target_include_directories(morv_engine_win_test PRIVATE ${MORV_ENGINE_DIR})

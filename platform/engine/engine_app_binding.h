@@ -1,11 +1,13 @@
 /*
- * What the engine hands the application module before it runs the module's entry routine.
+ * The engine's side of its C interface toward the application module: what the engine hands the
+ * module before it runs the module's entry routine. The module's C++ view of it is
+ * app_side_bindings.h.
  *
  * The engine loads the module, calls its exported `MorvAppBind` with this table (which stays valid
  * for the engine's lifetime), then calls `MorvAppMain`. Everything runs on the UI thread.
  */
-#ifndef MORV_APP_BINDING_H_
-#define MORV_APP_BINDING_H_
+#ifndef MORV_ENGINE_APP_BINDING_H_
+#define MORV_ENGINE_APP_BINDING_H_
 
 #include "module_entry.h"
 #include "morv_engine.h"
@@ -48,4 +50,4 @@ typedef void (*MorvAppMainFunction)(void);
 }
 #endif
 
-#endif /* MORV_APP_BINDING_H_ */
+#endif /* MORV_ENGINE_APP_BINDING_H_ */
