@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -28,6 +29,16 @@ using morv::testing::waitUntil;
 
 MorvRegistrarRef handle(MorvRegistrar* registrar) {
   return registrar;
+}
+
+// The code of the ChannelError that `call` ends with; empty when it succeeds.
+std::string failureCode(QCoro::Task<Json> call) {
+  try {
+    runTask(std::move(call));
+  } catch (const ChannelError& error) {
+    return error.code();
+  }
+  return {};
 }
 
 class EngineTest : public ::testing::Test {
@@ -49,12 +60,7 @@ TEST_F(EngineTest, AppCallReachesPluginHandlerAndGetsItsResult) {
 
 TEST_F(EngineTest, CallOnAChannelNobodyServesFailsWithNoHandler) {
   MethodChannel app(AppBindings::instance().messenger(), "test/nobody");
-  try {
-    runTask(app.invoke("ping", Json()));
-    FAIL() << "expected a failure";
-  } catch (const ChannelError& error) {
-    EXPECT_EQ(error.code(), "no-handler");
-  }
+  EXPECT_EQ(failureCode(app.invoke("ping", Json())), "no-handler");
 }
 
 TEST_F(EngineTest, PluginThrowingReachesTheAppAsItsError) {
@@ -227,12 +233,7 @@ TEST_F(EngineTest, AResponseThatCantBeCopiedReachesTheSenderAsNoReply) {
   ASSERT_TRUE(waitUntil([&] { return response != nullptr; }));
   const uint8_t byte = 0;
   MorvMessengerSendResponse(messenger, response, &byte, kLargerThanMemory);
-  try {
-    runTask(std::move(call));
-    FAIL() << "expected a failure";
-  } catch (const ChannelError& error) {
-    EXPECT_EQ(error.code(), "no-handler");
-  }
+  EXPECT_EQ(failureCode(std::move(call)), "no-handler");
 }
 
 TEST_F(EngineTest, AHandlerThatThrowsLeavesTheSenderWithNoReply) {
@@ -241,12 +242,7 @@ TEST_F(EngineTest, AHandlerThatThrowsLeavesTheSenderWithNoReply) {
                                                throw std::runtime_error("the handler failed");
                                              });
   MethodChannel app(AppBindings::instance().messenger(), "test/throws");
-  try {
-    runTask(app.invoke("get", Json()));
-    FAIL() << "expected a failure";
-  } catch (const ChannelError& error) {
-    EXPECT_EQ(error.code(), "no-handler");
-  }
+  EXPECT_EQ(failureCode(app.invoke("get", Json())), "no-handler");
 }
 
 #if MORV_DCHECK_IS_ON
