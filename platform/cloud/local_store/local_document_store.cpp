@@ -4,6 +4,7 @@
 #include "value_codec.h"
 
 #include <QFileInfo>
+#include <QString>
 
 #include <sqlite3.h>
 

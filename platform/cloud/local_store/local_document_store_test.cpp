@@ -1,6 +1,6 @@
 #include "local_document_store.h"
 #include "file_limits.h"
-#include "testing/raw_sqlite_connection.h"
+#include "raw_sqlite_connection.h"
 
 #include <gtest/gtest.h>
 

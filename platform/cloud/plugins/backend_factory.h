@@ -4,11 +4,17 @@
 #include "app_options.h"
 #include "document_backend.h"
 
+#include <QString>
+
 #include <chrono>
 #include <memory>
 #include <string>
 
 namespace morv::cloud {
+
+// The embedded local store's file in this machine's application-data folder:
+// "cloud_local.sqlite3" in QStandardPaths::AppDataLocation.
+QString localStorePath();
 
 // The embedded local store in `localStorePath` when `options` names no project (an empty
 // projectId: nothing is configured on this machine), else Cloud Firestore for that project, each

@@ -11,8 +11,6 @@
 
 #include "document_backend.h"
 
-#include <QString>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -27,10 +25,6 @@ class LocalStoreConnection;
 
 class LocalDocumentStore final : public DocumentBackend {
  public:
-  // The store's file in this machine's application-data folder: "cloud_local.sqlite3" in
-  // QStandardPaths::AppDataLocation.
-  static QString defaultPath();
-
   // Keeps its documents in `path` (created, with its folder, on first use).
   explicit LocalDocumentStore(std::string path,
                               std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));

@@ -2,6 +2,7 @@
 
 #include "channels.h"
 #include "cloud_plugins.h"
+#include "cloud_plugins_testing.h"
 #include "document_backend.h"
 #include "internal/plugin_reply.h"
 #include "internal/protocol.h"
@@ -91,4 +92,8 @@ extern "C" void MorvCloudCorePluginRegisterWithRegistrar(MorvRegistrarRef regist
   MorvMessengerSetMessageHandler(MorvRegistrarGetMessenger(registrar),
                                  morv::cloud::protocol::kCoreChannel, &morv::cloud::onMessage,
                                  nullptr);
+}
+
+extern "C" void MorvCloudCorePluginClearAppsForTesting(void) {
+  morv::cloud::CloudAppRegistry::clearForTesting();
 }

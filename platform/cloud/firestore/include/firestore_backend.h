@@ -1,8 +1,8 @@
 // Cloud Firestore over gRPC (google.firestore.v1), as a document backend of the host's plug-in.
 #pragma once
 
-#include "../app_options.h"
-#include "../document_backend.h"
+#include "app_options.h"
+#include "document_backend.h"
 
 #include <memory>
 

@@ -13,9 +13,9 @@
 #include "channels.h"
 #include "cloud_core_plugin.h"
 #include "cloud_plugins.h"
+#include "cloud_plugins_testing.h"
 #include "internal/plugin_reply.h"
 #include "internal/protocol.h"
-#include "local_document_store.h"
 #include "value_codec.h"
 
 #include <condition_variable>
@@ -45,7 +45,7 @@ class CloudDatabasePlugin {
   explicit CloudDatabasePlugin(MorvRegistrarRef registrar)
       : registrar_(registrar),
         messenger_(MorvRegistrarGetMessenger(registrar)),
-        localStorePath_(LocalDocumentStore::defaultPath().toStdString()) {
+        localStorePath_(localStorePath().toStdString()) {
     MorvMessengerSetMessageHandler(messenger_, protocol::kFirestoreChannel,
                                    &CloudDatabasePlugin::onMessage, this);
   }
@@ -333,4 +333,8 @@ extern "C" void MorvCloudFirestorePluginRegisterWithRegistrar(MorvRegistrarRef r
     // Nothing is thrown across the C interface: without its plug-in the channel has no handler,
     // and the application's calls fail with "no-handler".
   }
+}
+
+extern "C" void MorvCloudFirestorePluginSetCallDeadlineForTesting(int64_t milliseconds) {
+  morv::cloud::setCallDeadline(std::chrono::milliseconds(milliseconds));
 }

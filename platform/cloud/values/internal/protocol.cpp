@@ -1,6 +1,6 @@
 #include "protocol.h"
 
-#include "../document_backend.h"
+#include "document_backend.h"
 
 #include <string>
 #include <utility>

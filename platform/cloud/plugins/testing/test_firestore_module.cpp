@@ -4,7 +4,7 @@
 
 #include "app_options.h"
 #include "document_backend.h"
-#include "firestore/firestore_module.h"
+#include "firestore_module.h"
 
 #include <algorithm>
 #include <cstring>

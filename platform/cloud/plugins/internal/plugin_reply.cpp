@@ -1,7 +1,7 @@
 #include "plugin_reply.h"
 
-#include "../document_backend.h"
 #include "channels.h"
+#include "document_backend.h"
 
 #include <utility>
 

@@ -10,8 +10,8 @@
 // of the seven texts. Errors are error replies whose code is the CloudError's.
 #pragma once
 
-#include "../app_options.h"
-#include "../value_codec.h"
+#include "app_options.h"
+#include "value_codec.h"
 
 namespace morv::cloud::protocol {
 

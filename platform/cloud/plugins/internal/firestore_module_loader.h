@@ -1,7 +1,7 @@
 // Opening the Firestore backend's library: the platform's part of loadFirestoreBackend.
 #pragma once
 
-#include "firestore/firestore_module.h"
+#include "firestore_module.h"
 
 #include <string>
 

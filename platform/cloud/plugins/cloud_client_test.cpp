@@ -9,8 +9,8 @@
 #include "internal/protocol.h"
 #include "local_document_store.h"
 #include "local_store_module.h"
-#include "testing/raw_sqlite_connection.h"
-#include "testing/silent_http2_server.h"
+#include "raw_sqlite_connection.h"
+#include "silent_http2_server.h"
 #include "value_codec.h"
 
 #include "app_bindings.h"
@@ -76,11 +76,11 @@ AppOptions localOptions() {
 }
 
 std::string localStorePath() {
-  return LocalDocumentStore::defaultPath().toStdString();
+  return morv::cloud::localStorePath().toStdString();
 }
 
 void removeLocalStore() {
-  const QString path = LocalDocumentStore::defaultPath();
+  const QString path = morv::cloud::localStorePath();
   QDir(path).removeRecursively();
   QFile::remove(path);
 }
@@ -257,7 +257,7 @@ TEST_F(CloudClient, ReferencesThatNameTheWrongThingAreRefusedAtOnce) {
 
 TEST_F(CloudClient, FailingBackendCallReachesTheApplicationWithCodeAndText) {
   // A folder where the store's file belongs: SQLite can't open it.
-  ASSERT_TRUE(QDir().mkpath(LocalDocumentStore::defaultPath()));
+  ASSERT_TRUE(QDir().mkpath(morv::cloud::localStorePath()));
   runTask(CloudApp::initializeDefault(localOptions()));
   const auto stores = Firestore::instance().collection("stores");
   const std::function<void()> calls[] = {

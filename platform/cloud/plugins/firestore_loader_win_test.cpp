@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include "firestore/firestore_module.h"
+#include "firestore_module.h"
 
 #include <windows.h>
 
