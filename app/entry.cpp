@@ -2,8 +2,8 @@
 
 #include "main.h"
 
-#include "app_binding.h"
-#include "app_bindings.h"
+#include "app_side_bindings.h"
+#include "engine_app_binding.h"
 
 #include <exception>
 

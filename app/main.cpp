@@ -8,7 +8,7 @@
 #include "pages/report_page.h"
 #include "pages/summary_page.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "cloud_app.h"
 #include "toolkit/asset_bundle.h"
 #include "toolkit/color_scheme.h"

@@ -7,6 +7,7 @@
 // platform unless QT_QPA_PLATFORM says otherwise; the preferences live in a temporary folder that
 // is removed at the end.
 
+#include "private_profile.h"
 #include "sample_records.h"
 
 #include "pages/charts_page.h"
@@ -32,7 +33,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdlib>
@@ -95,7 +95,7 @@ std::unique_ptr<toolkit::MaterialApp> makeApp() {
       {QStringLiteral("/history"), [] { return std::make_unique<morv::HistoryPage>(); }},
       {QStringLiteral("/charts"), [] { return std::make_unique<morv::ChartsPage>(); }},
   };
-  auto app = std::make_unique<toolkit::MaterialApp>(QStringLiteral("Morvane"),
+  auto app = std::make_unique<toolkit::MaterialApp>(QStringLiteral(MORV_PRODUCT_NAME),
                                                     toolkit::ColorScheme::fromSeed(0xFF4B4FA8),
                                                     std::move(routes), QStringLiteral("/home"));
   app->resize(1280, 720);
@@ -283,22 +283,13 @@ BENCHMARK(BM_HistoryScrollMemory)->Unit(benchmark::kMillisecond)->Iterations(1)-
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir profile;
+  const morv::testing::PrivateProfile profile;
   if (!profile.isValid()) {
     return 2;
   }
-  const QByteArray root = profile.path().toUtf8();
-  setenv("HOME", root.constData(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
-  setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
-  setenv("XDG_RUNTIME_DIR", root.constData(), 1);
   setenv("MORV_NO_ANIMATIONS", "1", 1);
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
+  morv::testing::preferTheOffscreenPlatform();
   QApplication app(argc, argv);
-  QCoreApplication::setOrganizationName(QStringLiteral("Orsel Partners"));
-  QCoreApplication::setApplicationName(QStringLiteral("Morvane"));
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -10,20 +10,20 @@
 #include "preferences/preferences.h"
 #include "services/record_store.h"
 
+#include "private_profile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -151,14 +151,11 @@ BENCHMARK(BM_DurableReplaceFloor)->Apply(listSizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QTemporaryDir profile;
+  const morv::testing::PrivateProfile profile;
   if (!profile.isValid()) {
     return 2;
   }
-  setenv("XDG_DATA_HOME", profile.path().toUtf8().constData(), 1);
   QCoreApplication app(argc, argv);
-  QCoreApplication::setOrganizationName(QStringLiteral("Orsel Partners"));
-  QCoreApplication::setApplicationName(QStringLiteral("Morvane"));
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -3,9 +3,11 @@
 # This machine has no Qt 6 and no gRPC for Windows, so only what needs neither is built: the
 # Windows host (host/windows) with its resources, and the Windows forms of what the engine, the
 # application module and the plug-ins need outside Qt (the monitor DPI, the secure random source,
-# the Firestore backend's loader, the modules' export marks). The tests run them against stand-ins
-# of ours that have the real interfaces: an engine library, the plug-ins, the modules and the
-# window manager's library. All of it lands in tests/: nothing here is a program to ship.
+# the application's own files and the mapped file, the libraries loaded on first use with their
+# export marks and file names, the Firestore backend's loader and the roots its TLS trusts). The
+# tests run them against stand-ins of ours that have the real interfaces: an engine library, the
+# plug-ins, the modules and the window manager's library. All of it lands in tests/: nothing here
+# is a program to ship.
 
 enable_language(RC)
 set(CMAKE_AUTOMOC OFF)

@@ -80,7 +80,8 @@ trap 'rm -rf "$work"' EXIT
 
 # The preferences file of the host (see platform/preferences): one JSON object of texts, in the
 # folder named by the host's company and product names. The record list is a JSON text inside it.
-prefs="$work/home/.local/share/Orsel Partners/Morvane"
+version_name() { sed -n "s/^#define $1 \"\(.*\)\"\$/\1/p" "$root/host/version_info.h"; }
+prefs="$work/home/.local/share/$(version_name MORV_COMPANY_NAME)/$(version_name MORV_PRODUCT_NAME)"
 mkdir -p "$prefs"
 record() {  # createdAt, ten scores, tags as a JSON array
   local s=($2)

@@ -8,6 +8,9 @@
 #   tools/wine.sh run <state folder> <program.exe> [arguments...]
 #   tools/wine.sh stop <state folder>
 #
+# With MORV_WINE_FILE_SIZE_LIMIT=<bytes> (a multiple of 1024), "run" limits the size of every file
+# that the program writes: a write past it is cut short and the next one fails, as on a full disk.
+#
 # A missing Wine or Xvfb is an error, never a reason to skip.
 set -euo pipefail
 
@@ -101,6 +104,11 @@ case "$command" in
       fail "the Wine session isn't started (ctest starts it with the test wine_session_start)"
     export DISPLAY
     DISPLAY=$(cat "$state/display")
+    if [ -n "${MORV_WINE_FILE_SIZE_LIMIT:-}" ]; then
+      # The signal that such a write raises would end the program instead.
+      trap '' XFSZ
+      ulimit -f $((MORV_WINE_FILE_SIZE_LIMIT / 1024))
+    fi
     exec "$WINE" "$@"
     ;;
 

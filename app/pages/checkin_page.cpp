@@ -1,5 +1,6 @@
 #include "pages/checkin_page.h"
 
+#include "pages/busy_step.h"
 #include "pages/score_items.h"
 #include "services/record_store.h"
 #include "utils/fixed_decimal.h"
@@ -20,26 +21,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include <exception>
+#include <chrono>
 #include <utility>
 #include <vector>
 
 namespace morv {
 
 namespace {
-// An instant in microseconds since the epoch as the cloud's timestamp (whole microseconds).
-cloud::Timestamp timestampOf(int64_t micros) {
-  int64_t seconds = micros / 1'000'000;
-  int64_t rest = micros % 1'000'000;
-  if (rest < 0) {
-    --seconds;
-    rest += 1'000'000;
-  }
-  return cloud::Timestamp{seconds, static_cast<int32_t>(rest * 1000)};
-}
 // The cloud copy of a check-in: its time, scores, tags and the user's name (null when none).
 cloud::Fields checkinDocument(const CheckinRecord& record, const std::optional<QString>& userName) {
   cloud::Fields scores;
@@ -50,8 +40,9 @@ cloud::Fields checkinDocument(const CheckinRecord& record, const std::optional<Q
   for (const QString& tag : record.tags()) {
     tags.emplace_back(tag.toStdString());
   }
+  const std::chrono::microseconds createdAt(record.createdAt().toMicrosecondsSinceEpoch());
   return {
-      {"createdAt", cloud::Value(timestampOf(record.createdAt().toMicrosecondsSinceEpoch()))},
+      {"createdAt", cloud::Value(cloud::timestampSinceEpoch(createdAt))},
       {"scores", cloud::Value(std::move(scores))},
       {"tags", cloud::Value(std::move(tags))},
       {"userName", userName ? cloud::Value(userName->toStdString()) : cloud::Value(cloud::Null{})},
@@ -87,6 +78,9 @@ class CheckinPage::CheckinPageState {
 
   double _avg() const;
   QCoro::Task<void> _onSavePressed();
+  // Stores the form as a new record, here and then in the store's cloud collection. Reads the
+  // form before its first wait and touches nothing of the screen until what it hands back is run.
+  QCoro::Task<BusyStepDone> saveRecord();
   // Static: the screen may be gone by the time the cloud step runs.
   static QCoro::Task<void> _saveToCloud(StoreSession& session, CheckinRecord record);
   QCoro::Task<void> _showTagHelp();
@@ -248,32 +242,26 @@ double CheckinPage::CheckinPageState::_avg() const {
 }
 
 QCoro::Task<void> CheckinPage::CheckinPageState::_onSavePressed() {
-  QPointer<CheckinPage> page(&page_);
-  StoreSession& session = page_.session;
-  setSaving(true);
-  try {
-    ScoreMap scores;
-    for (const auto& [key, score] : _scores) {
-      scores.set(key, score);
-    }
-    CheckinRecord record(DateTime::now(), std::move(scores), _selectedTags);
-    co_await RecordStore::add(record);
-    co_await _saveToCloud(session, record);
-    if (!page) {
-      co_return;
-    }
-    toolkit::SnackBarHost::of(page)->show(QString::fromUtf8("保存しました（平均 ") +
-                                          fixedDecimals(_avg(), 1) + QString::fromUtf8("）"));
-  } catch (const std::exception& error) {
-    if (!page) {
-      co_return;
-    }
-    toolkit::SnackBarHost::of(page)->show(QString::fromUtf8("保存に失敗しました: ") +
-                                          QString::fromUtf8(error.what()));
+  // Made outside the co_await, which would destroy its temporaries twice.
+  QCoro::Task<void> save = runBusyStep(
+      &page_, [this](bool saving) { setSaving(saving); }, [this] { return saveRecord(); },
+      QString::fromUtf8("保存に失敗しました: "));
+  co_await std::move(save);
+}
+
+QCoro::Task<BusyStepDone> CheckinPage::CheckinPageState::saveRecord() {
+  StoreSession& session = page_.session_;
+  ScoreMap scores;
+  for (const auto& [key, score] : _scores) {
+    scores.set(key, score);
   }
-  if (page) {
-    setSaving(false);
-  }
+  CheckinRecord record(DateTime::now(), std::move(scores), _selectedTags);
+  co_await RecordStore::add(record);
+  co_await _saveToCloud(session, record);
+  co_return [this] {
+    toolkit::SnackBarHost::of(&page_)->show(QString::fromUtf8("保存しました（平均 ") +
+                                            fixedDecimals(_avg(), 1) + QString::fromUtf8("）"));
+  };
 }
 
 QCoro::Task<void> CheckinPage::CheckinPageState::_saveToCloud(StoreSession& session,
@@ -299,7 +287,7 @@ QCoro::Task<void> CheckinPage::CheckinPageState::_showTagHelp() {
 
 CheckinPage::CheckinPage(StoreSession& sharedSession, QWidget* parent)
     : toolkit::Page(QStringLiteral("セルフチェック"), parent),
-      session(sharedSession),
+      session_(sharedSession),
       state_(std::make_unique<CheckinPageState>(*this)) {}
 
 CheckinPage::~CheckinPage() = default;

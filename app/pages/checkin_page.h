@@ -23,9 +23,8 @@ class CheckinPage : public toolkit::Page {
   explicit CheckinPage(StoreSession& sharedSession, QWidget* parent = nullptr);
   ~CheckinPage() override;
 
-  StoreSession& session;
-
  private:
+  StoreSession& session_;
   class CheckinPageState;
   std::unique_ptr<CheckinPageState> state_;
 };

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace morv {
 
 namespace {
@@ -28,8 +30,13 @@ QFont sized(QFont font, int pixelSize) {
 }
 }  // namespace
 
-HistoryListModel::HistoryListModel(const std::vector<CheckinRecord>& records, QObject* parent)
-    : QAbstractListModel(parent), records_(records) {}
+HistoryListModel::HistoryListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void HistoryListModel::setRecords(std::vector<CheckinRecord> records) {
+  beginResetModel();
+  records_ = std::move(records);
+  endResetModel();
+}
 
 int HistoryListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(records_.size());

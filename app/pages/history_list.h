@@ -9,13 +9,12 @@
 #include <QFont>
 #include <QStyledItemDelegate>
 
-#include <utility>
 #include <vector>
 
 namespace morv {
 
-// Shows a list of records that someone else owns, in its order. The owner must outlive the model
-// and change the list only inside replaceRecords(), so that views are told. UI thread only.
+// The history's rows: the records it was last given, in their order. It owns them; views are told
+// when they are replaced. UI thread only.
 class HistoryListModel : public QAbstractListModel {
   Q_OBJECT
 
@@ -27,25 +26,22 @@ class HistoryListModel : public QAbstractListModel {
     TrailingRole,                     // the average with one decimal
   };
 
-  explicit HistoryListModel(const std::vector<CheckinRecord>& records, QObject* parent = nullptr);
+  // Without rows.
+  explicit HistoryListModel(QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
-  // Runs `change`, which replaces the list, as a reset of the model.
-  template <typename Change>
-  void replaceRecords(Change&& change) {
-    beginResetModel();
-    std::forward<Change>(change)();
-    endResetModel();
-  }
+  const std::vector<CheckinRecord>& records() const { return records_; }
+  // Makes `records` the rows, in their order, as a reset of the model.
+  void setRecords(std::vector<CheckinRecord> records);
 
   static QString titleOf(const CheckinRecord& record);
   static QString subtitleOf(const CheckinRecord& record);
   static QString trailingOf(const CheckinRecord& record);
 
  private:
-  const std::vector<CheckinRecord>& records_;
+  std::vector<CheckinRecord> records_;
 };
 
 // Paints a row of HistoryListModel as a card holding a list tile: the title and, when there is

@@ -2,13 +2,13 @@
 
 #include "pages/history_list.h"
 #include "pages/read_failure.h"
-#include "pages/refresh_indicator.h"
 #include "services/record_store.h"
 
 #include "toolkit/app_bar.h"
 #include "toolkit/dialog.h"
 #include "toolkit/focus_ring.h"
 #include "toolkit/icon_button.h"
+#include "toolkit/refresh_indicator.h"
 #include "toolkit/theme.h"
 
 #include <QListView>
@@ -25,7 +25,7 @@ namespace morv {
 class HistoryPage::HistoryPageState {
  public:
   explicit HistoryPageState(HistoryPage& page)
-      : page_(page), model_(std::make_unique<HistoryListModel>(_records)) {
+      : page_(page), model_(std::make_unique<HistoryListModel>()) {
     build();
   }
 
@@ -40,8 +40,7 @@ class HistoryPage::HistoryPageState {
 
   HistoryPage& page_;
   ReadFailureNotice* notice_ = nullptr;
-  std::vector<CheckinRecord> _records;
-  // Shows _records, so it is declared after it and goes first.
+  // Holds the records read last, as the list's rows.
   std::unique_ptr<HistoryListModel> model_;
 };
 
@@ -69,7 +68,7 @@ void HistoryPage::HistoryPageState::build() {
   palette.setColor(QPalette::Base, QColor::fromRgb(toolkit::Theme::current().surface));
   list->setPalette(palette);
 
-  auto* refresh = new RefreshIndicator(list, [this] { return _load(); });
+  auto* refresh = new toolkit::RefreshIndicator(list, [this] { return _load(); });
   refresh->setObjectName(QStringLiteral("historyRefresh"));
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
@@ -92,7 +91,7 @@ QCoro::Task<void> HistoryPage::HistoryPageState::_load() {
     co_return;
   }
   notice_->clearFailure();
-  model_->replaceRecords([&] { _records = std::move(read.records); });
+  model_->setRecords(std::move(read.records));
 }
 
 QCoro::Task<void> HistoryPage::HistoryPageState::deleteAll() {

@@ -1,7 +1,6 @@
 #include "pages/history_page.h"
 
 #include "pages/history_list.h"
-#include "pages/refresh_indicator.h"
 #include "pages/score_items.h"
 #include "preferences/preferences.h"
 #include "services/record_store.h"
@@ -13,6 +12,7 @@
 #include "toolkit/icon_button.h"
 #include "toolkit/material_app.h"
 #include "toolkit/navigator.h"
+#include "toolkit/refresh_indicator.h"
 #include "toolkit/snack_bar_host.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +38,12 @@ using morv::DateTime;
 using morv::HistoryListModel;
 using morv::HistoryPage;
 using morv::RecordStore;
-using morv::RefreshIndicator;
 using morv::ScoreMap;
 using morv::testing::allScores;
 using morv::testing::runTask;
 using morv::testing::shownDialog;
 using morv::testing::waitUntil;
+using morv::toolkit::RefreshIndicator;
 namespace toolkit = morv::toolkit;
 
 CheckinRecord record(int day, QStringList tags = {}, ScoreMap scores = allScores(3)) {
@@ -314,6 +314,27 @@ TEST_F(HistoryPageTest, AListThatCannotBeReadKeepsWhatIsShownAndSaysWhy) {
     EXPECT_EQ(rows(), 1);
     EXPECT_FALSE(notice->isVisible());
   }
+}
+
+TEST(HistoryListModel, KeepsTheRowsItIsGivenAndTellsViewsWhenTheyAreReplaced) {
+  HistoryListModel model;
+  EXPECT_EQ(model.rowCount(), 0);
+  QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+  {
+    std::vector<CheckinRecord> given{record(7), record(9, {QStringLiteral("レジ")})};
+    model.setRecords(given);
+    given.clear();  // the model's rows are its own
+  }
+  EXPECT_EQ(resets.count(), 1);
+  ASSERT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("2025/03/07 18:05"));
+  EXPECT_EQ(model.index(1, 0).data(HistoryListModel::SubtitleRole).toString(),
+            QStringLiteral("レジ"));
+  EXPECT_EQ(model.records().size(), 2u);
+
+  model.setRecords({});
+  EXPECT_EQ(resets.count(), 2);
+  EXPECT_EQ(model.rowCount(), 0);
 }
 
 }  // namespace

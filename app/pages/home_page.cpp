@@ -23,7 +23,7 @@ QLabel* sectionHeading(const QString& text) {
 }  // namespace
 
 HomePage::HomePage(StoreSession& sharedSession, QWidget* parent)
-    : toolkit::Page(titleFor(sharedSession), parent), session(sharedSession) {
+    : toolkit::Page(titleFor(sharedSession), parent), session_(sharedSession) {
   build();
 }
 
@@ -35,7 +35,7 @@ QString HomePage::titleFor(const StoreSession& session) {
 
 void HomePage::showEvent(QShowEvent* event) {
   // The title follows the session whenever the menu shows again.
-  appBar()->setTitle(titleFor(session));
+  appBar()->setTitle(titleFor(session_));
   toolkit::Page::showEvent(event);
 }
 

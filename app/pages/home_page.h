@@ -19,8 +19,6 @@ class HomePage : public toolkit::Page {
   // "Morvane コンビニ " followed by the role suffix of `session`.
   static QString titleFor(const StoreSession& session);
 
-  StoreSession& session;
-
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -28,6 +26,8 @@ class HomePage : public toolkit::Page {
   QWidget* _menuCard(toolkit::Icon icon, const QString& title, const QString& subtitle,
                      std::function<void()> action);
   void build();
+
+  const StoreSession& session_;
 };
 
 }  // namespace morv

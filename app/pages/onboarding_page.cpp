@@ -1,5 +1,6 @@
 #include "pages/onboarding_page.h"
 
+#include "pages/busy_step.h"
 #include "pages/home_page.h"
 #include "pages/text_styles.h"
 #include "utils/secure_random.h"
@@ -15,10 +16,8 @@
 #include "toolkit/text_field.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <stdexcept>
 #include <utility>
 
@@ -88,6 +87,18 @@ class OnboardingPage::OnboardingPageState {
 
   QCoro::Task<void> _createStore();
   QCoro::Task<void> _joinStore();
+  // The cloud and session steps of registering (with the store's name) and of joining (with its
+  // code); they touch nothing of the screen until what they hand back is run.
+  using Step = QCoro::Task<BusyStepDone> (OnboardingPageState::*)(StoreSession& session,
+                                                                  QString first, QString userName);
+  QCoro::Task<BusyStepDone> registerStore(StoreSession& session, QString storeName,
+                                          QString userName);
+  QCoro::Task<BusyStepDone> joinStore(StoreSession& session, QString code, QString userName);
+  // Registering and joining alike: unless `firstText` or the user's name is blank once trimmed
+  // (then `missing` is said and nothing is called), runs `step` with both as the busy step, whose
+  // failure is said after `failurePrefix`.
+  QCoro::Task<void> submit(QString firstText, const char* missing, Step step,
+                           const char* failurePrefix);
   void _goToHome();
   void _showMessage(const QString& text);
 
@@ -199,77 +210,68 @@ void OnboardingPage::OnboardingPageState::setBusy(bool busy) {
 }
 
 QCoro::Task<void> OnboardingPage::OnboardingPageState::_createStore() {
-  const QString storeName = trimBlank(_storeNameController);
-  const QString userName = trimBlank(_userNameController);
-  if (storeName.isEmpty() || userName.isEmpty()) {
-    _showMessage(QString::fromUtf8("店舗名と店長名を入力してください。"));
-    co_return;
-  }
-  QPointer<OnboardingPage> page(&page_);
-  StoreSession& session = page_.session;
-  setBusy(true);
-  try {
-    cloud::CollectionReference stores = cloud::Firestore::instance().collection("stores");
-    const QString code = co_await unusedStoreCode(stores);
-    cloud::DocumentReference store = co_await stores.add(storeDocument(storeName, code));
-    const std::string storeId = store.id();
-    co_await stores.doc(storeId).collection("users").add(userDocument(userName, "manager"));
-    co_await session.save(code, QString::fromStdString(storeId), userName,
-                          QString::fromUtf8("manager"));
-    if (page) {
-      _goToHome();
-      _showMessage(QString::fromUtf8("店舗を登録しました。店舗コード: ") + code);
-    }
-  } catch (const std::exception& error) {
-    if (page) {
-      _showMessage(QString::fromUtf8("店舗登録に失敗しました: ") + QString::fromUtf8(error.what()));
-    }
-  }
-  if (page) {
-    setBusy(false);
-  }
+  return submit(_storeNameController, "店舗名と店長名を入力してください。",
+                &OnboardingPageState::registerStore, "店舗登録に失敗しました: ");
 }
 
 QCoro::Task<void> OnboardingPage::OnboardingPageState::_joinStore() {
-  const QString code = trimBlank(_storeCodeController);
+  return submit(_storeCodeController, "店舗コードと名前を入力してください。",
+                &OnboardingPageState::joinStore, "参加に失敗しました: ");
+}
+
+QCoro::Task<void> OnboardingPage::OnboardingPageState::submit(QString firstText,
+                                                              const char* missing, Step step,
+                                                              const char* failurePrefix) {
+  const QString first = trimBlank(firstText);
   const QString userName = trimBlank(_userNameController);
-  if (code.isEmpty() || userName.isEmpty()) {
-    _showMessage(QString::fromUtf8("店舗コードと名前を入力してください。"));
+  if (first.isEmpty() || userName.isEmpty()) {
+    _showMessage(QString::fromUtf8(missing));
     co_return;
   }
-  QPointer<OnboardingPage> page(&page_);
-  StoreSession& session = page_.session;
-  setBusy(true);
-  try {
-    cloud::CollectionReference stores = cloud::Firestore::instance().collection("stores");
-    cloud::QuerySnapshot found =
-        co_await stores.where("code", cloud::Value(code.toStdString())).limit(1).get();
-    if (found.docs.empty()) {
-      if (page) {
-        _showMessage(QString::fromUtf8("店舗が見つかりません。コードを確認してください。"));
-      }
-    } else {
-      const cloud::QueryDocumentSnapshot& store = found.docs.front();
-      co_await store.reference.collection("users").add(userDocument(userName, "crew"));
-      co_await session.save(code, QString::fromStdString(store.id), userName,
-                            QString::fromUtf8("crew"));
-      if (page) {
-        _goToHome();
-      }
-    }
-  } catch (const std::exception& error) {
-    if (page) {
-      _showMessage(QString::fromUtf8("参加に失敗しました: ") + QString::fromUtf8(error.what()));
-    }
+  // Made outside the co_await, which would destroy its temporaries twice.
+  QCoro::Task<void> running = runBusyStep(
+      &page_, [this](bool busy) { setBusy(busy); },
+      [this, step, first, userName] { return (this->*step)(page_.session_, first, userName); },
+      QString::fromUtf8(failurePrefix));
+  co_await std::move(running);
+}
+
+QCoro::Task<BusyStepDone> OnboardingPage::OnboardingPageState::registerStore(StoreSession& session,
+                                                                             QString storeName,
+                                                                             QString userName) {
+  cloud::CollectionReference stores = cloud::Firestore::instance().collection("stores");
+  const QString code = co_await unusedStoreCode(stores);
+  cloud::DocumentReference store = co_await stores.add(storeDocument(storeName, code));
+  const std::string storeId = store.id();
+  co_await stores.doc(storeId).collection("users").add(userDocument(userName, "manager"));
+  co_await session.save(code, QString::fromStdString(storeId), userName,
+                        QString::fromUtf8("manager"));
+  co_return [this, code] {
+    _goToHome();
+    _showMessage(QString::fromUtf8("店舗を登録しました。店舗コード: ") + code);
+  };
+}
+
+QCoro::Task<BusyStepDone> OnboardingPage::OnboardingPageState::joinStore(StoreSession& session,
+                                                                         QString code,
+                                                                         QString userName) {
+  cloud::CollectionReference stores = cloud::Firestore::instance().collection("stores");
+  cloud::QuerySnapshot found =
+      co_await stores.where("code", cloud::Value(code.toStdString())).limit(1).get();
+  if (found.docs.empty()) {
+    co_return [this] {
+      _showMessage(QString::fromUtf8("店舗が見つかりません。コードを確認してください。"));
+    };
   }
-  if (page) {
-    setBusy(false);
-  }
+  const cloud::QueryDocumentSnapshot& store = found.docs.front();
+  co_await store.reference.collection("users").add(userDocument(userName, "crew"));
+  co_await session.save(code, QString::fromStdString(store.id), userName,
+                        QString::fromUtf8("crew"));
+  co_return [this] { _goToHome(); };
 }
 
 void OnboardingPage::OnboardingPageState::_goToHome() {
-  StoreSession& session = page_.session;
-  toolkit::Navigator::of(&page_)->pushAndRemoveAll(std::make_unique<HomePage>(session));
+  toolkit::Navigator::of(&page_)->pushAndRemoveAll(std::make_unique<HomePage>(page_.session_));
 }
 
 void OnboardingPage::OnboardingPageState::_showMessage(const QString& text) {
@@ -278,7 +280,7 @@ void OnboardingPage::OnboardingPageState::_showMessage(const QString& text) {
 
 OnboardingPage::OnboardingPage(StoreSession& sharedSession, QWidget* parent)
     : toolkit::Page(QStringLiteral("初期設定（Morvane コンビニ）"), parent),
-      session(sharedSession),
+      session_(sharedSession),
       state_(std::make_unique<OnboardingPageState>(*this)) {}
 
 OnboardingPage::~OnboardingPage() = default;

@@ -38,9 +38,8 @@ class OnboardingPage : public toolkit::Page {
   explicit OnboardingPage(StoreSession& sharedSession, QWidget* parent = nullptr);
   ~OnboardingPage() override;
 
-  StoreSession& session;
-
  private:
+  StoreSession& session_;
   class OnboardingPageState;
   std::unique_ptr<OnboardingPageState> state_;
 };

@@ -12,6 +12,8 @@
 #include "services/record_store.h"
 #include "services/store_session.h"
 
+#include "private_profile.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 
@@ -30,8 +32,7 @@ morv::CheckinRecord tagged(const QString& tag) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  QCoreApplication::setOrganizationName(QStringLiteral("Orsel Partners"));
-  QCoreApplication::setApplicationName(QStringLiteral("Morvane"));
+  morv::testing::nameTheApplication();
   const QStringList args = QCoreApplication::arguments();
   try {
     if (args.size() == 4 && args[1] == QStringLiteral("add")) {

@@ -7,7 +7,7 @@
 
 #include "main.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "cloud_app.h"
 #include "cloud_plugins.h"
 #include "cloud_plugins_testing.h"

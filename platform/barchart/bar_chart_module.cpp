@@ -107,7 +107,7 @@ class ChartView final : public QChartView, public BarChart {
 }  // namespace
 }  // namespace morv::barchart
 
-extern "C" __attribute__((visibility("default"))) morv::barchart::BarChart* MorvCreateBarChart(
+extern "C" MORV_MODULE_EXPORT morv::barchart::BarChart* MorvCreateBarChart(
     const morv::barchart::BarChartSpec& spec, std::string& error) {
   try {
     // The caller takes it over at once.

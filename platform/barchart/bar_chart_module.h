@@ -1,9 +1,12 @@
-// The entry of the chart library (libmorvbarchart.so), loaded by makeBarChart on first use.
+// The entry of the chart library (libmorvbarchart.so, morvbarchart.dll), loaded by makeBarChart on
+// first use.
 #pragma once
+
+#include "module_entry.h"
 
 #include <string>
 
-#define MORV_BAR_CHART_MODULE_FILE "libmorvbarchart.so"
+#define MORV_BAR_CHART_MODULE_FILE MORV_MODULE_FILE("morvbarchart")
 #define MORV_BAR_CHART_MODULE_ENTRY "MorvCreateBarChart"
 
 namespace morv::barchart {

@@ -312,7 +312,9 @@ void Engine::setRoot(QWidget* root) {
 
 void Engine::showStartFailure(const QString& message) {
   std::fprintf(stderr, "morvane: the application could not start: %s\n", qPrintable(message));
-  auto* label = new QLabel(QStringLiteral("Morvane could not start:\n%1").arg(message));
+  // The host names the application after its version information.
+  auto* label = new QLabel(
+      QStringLiteral("%1 could not start:\n%2").arg(QCoreApplication::applicationName(), message));
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);

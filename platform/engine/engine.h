@@ -6,8 +6,8 @@
 // the registrars and every message handler. UI thread only, except postTask.
 #pragma once
 
-#include "app_binding.h"
 #include "channels.h"
+#include "engine_app_binding.h"
 #include "morv_engine.h"
 
 #include <QLibrary>

@@ -1,6 +1,6 @@
 #include "engine.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "coro_test.h"
 #include "morv_engine.h"
 
@@ -141,6 +141,9 @@ TEST_F(EngineTest, StartFailureShowsItsMessageAsAFrame) {
   auto* label = qobject_cast<QLabel*>(engine.root());
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->text().contains(QStringLiteral("preferences unreadable")));
+  EXPECT_TRUE(label->text().startsWith(QCoreApplication::applicationName() +
+                                       QStringLiteral(" could not start")))
+      << label->text().toStdString() << ": the application's own name";
 }
 
 TEST(EngineLifetime, DestructionRunsPluginCallbacksAndDropsQueuedTasks) {

@@ -3,6 +3,7 @@
 #include "channels.h"
 #include "morv_engine.h"
 #include "pdf_printer.h"
+#include "plugin_reply.h"
 #include "printing_protocol.h"
 
 #include <QBuffer>
@@ -31,35 +32,10 @@ namespace codec = channels::codec;
 
 constexpr char kPrintToFileVariable[] = "MORV_PRINT_TO_FILE";
 
-// Answers one "layoutPdf" call exactly once; one left unanswered answers with an error when it
-// goes, so the application never waits for ever.
-class Completion {
- public:
-  Completion(MorvMessengerRef messenger, MorvResponseHandle* response)
-      : messenger_(messenger), response_(response) {}
-  Completion(Completion&& other) noexcept
-      : messenger_(other.messenger_), response_(std::exchange(other.response_, nullptr)) {}
-  Completion& operator=(Completion&&) = delete;
-  ~Completion() { fail("cancelled", "the print job ended without an answer"); }
+using plugin::PluginReply;
 
-  void succeed(bool printed) { send(codec::encodeResult(Json(printed))); }
-  void fail(const std::string& code, const std::string& message) {
-    send(codec::encodeError(code, message));
-  }
-
- private:
-  void send(const QByteArray& reply) {
-    if (response_ == nullptr) {
-      return;
-    }
-    MorvMessengerSendResponse(messenger_, std::exchange(response_, nullptr),
-                              reinterpret_cast<const uint8_t*>(reply.constData()),
-                              static_cast<size_t>(reply.size()));
-  }
-
-  MorvMessengerRef messenger_;
-  MorvResponseHandle* response_;
-};
+// What a print job that ends unanswered (its engine went) tells the application.
+constexpr char kUnansweredText[] = "the print job ended without an answer";
 
 bool flag(const Json& args, const char* key, bool fallback) {
   auto found = args.find(key);
@@ -121,11 +97,11 @@ void* asUserData(std::uint64_t id) {
 // the document read from them, the printer and the preview dialog.
 class PrintJob : public QObject {
  public:
-  PrintJob(std::uint64_t id, MorvRegistrarRef registrar, Request request, Completion completion)
+  PrintJob(std::uint64_t id, MorvRegistrarRef registrar, Request request, PluginReply reply)
       : id_(id),
         registrar_(registrar),
         request_(std::move(request)),
-        completion_(std::move(completion)),
+        reply_(std::move(reply)),
         printer_(QPrinter::HighResolution) {}
 
   ~PrintJob() override {
@@ -256,13 +232,13 @@ class PrintJob : public QObject {
 
   void finish(bool printed) {
     finished_ = true;
-    completion_.succeed(printed);
+    reply_.succeed(Json(printed));
     dropLater(id_);
   }
 
   void fail(const std::string& code, const std::string& message) {
     finished_ = true;
-    completion_.fail(code, message);
+    reply_.fail(code, message);
     if (dialog_) {
       dialog_->reject();
     }
@@ -272,7 +248,8 @@ class PrintJob : public QObject {
   std::uint64_t id_;
   MorvRegistrarRef registrar_;
   Request request_;
-  Completion completion_;
+  // Answers the "layoutPdf" call exactly once.
+  PluginReply reply_;
   QByteArray bytes_;
   QBuffer buffer_;
   QPdfDocument document_;
@@ -311,7 +288,7 @@ void onLayoutReply(const uint8_t* reply, size_t size, void* userData) {
 void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message, size_t size,
                MorvResponseHandle* response, void* userData) {
   static std::uint64_t nextId = 1;
-  Completion completion(messenger, response);
+  PluginReply reply(messenger, response, kUnansweredText);
   std::optional<Request> request;
   try {
     auto [method, args] = codec::decodeCall(
@@ -321,15 +298,15 @@ void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message, 
     }
     request = Request::fromArgs(args);
   } catch (const ChannelError& error) {
-    completion.fail(error.code(), error.detail());
+    reply.fail(error.code(), error.detail());
     return;
   } catch (const std::exception& error) {
-    completion.fail("error", error.what());
+    reply.fail("error", error.what());
     return;
   }
   const std::uint64_t id = nextId++;
   auto job = std::make_unique<PrintJob>(id, static_cast<MorvRegistrarRef>(userData),
-                                        std::move(*request), std::move(completion));
+                                        std::move(*request), std::move(reply));
   PrintJob& started = *job;
   jobs().emplace(id, std::move(job));
   started.start();
@@ -346,17 +323,18 @@ void onEngineDestroyed(void* userData) {
 
 extern "C" {
 
-__attribute__((visibility("default"))) void MorvPrintPreviewHandleMessage(
-    MorvMessengerRef messenger, const char* channel, const uint8_t* message, size_t size,
-    MorvResponseHandle* response, void* registrar) {
+MORV_MODULE_EXPORT void MorvPrintPreviewHandleMessage(MorvMessengerRef messenger,
+                                                      const char* channel, const uint8_t* message,
+                                                      size_t size, MorvResponseHandle* response,
+                                                      void* registrar) {
   try {
     morv::printing::onMessage(messenger, channel, message, size, response, registrar);
   } catch (...) {
-    // Out of memory: the request's completion has answered it already.
+    // Out of memory: the request's reply has answered it already.
   }
 }
 
-__attribute__((visibility("default"))) void MorvPrintPreviewEngineDestroyed(void* registrar) {
+MORV_MODULE_EXPORT void MorvPrintPreviewEngineDestroyed(void* registrar) {
   try {
     morv::printing::onEngineDestroyed(registrar);
   } catch (...) {

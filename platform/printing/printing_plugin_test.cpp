@@ -1,6 +1,6 @@
 #include "printing_plugin.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "channels.h"
 #include "coro_test.h"
 #include "engine.h"

@@ -10,37 +10,61 @@
 namespace morv::toolkit {
 namespace {
 
-bool isTabKey(const QEvent* event) {
-  const auto* key = static_cast<const QKeyEvent*>(event);
-  return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+// The input that must not reach the body while busy: every pointer, key, shortcut, input method,
+// touch, tablet and drag event, except Tab and Backtab, so that focus can still leave.
+bool isBlockedInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      const int key = static_cast<const QKeyEvent*>(event)->key();
+      return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
 }
 
-// The dimming layer. It takes the pointer and key input aimed at the area it covers, except Tab,
-// so that focus can still leave.
+bool isDrag(const QEvent* event) {
+  return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop;
+}
+
+// The dimming layer. It takes the input aimed at the area it covers, so that none of it goes on
+// to the widgets around; a drag is refused, so nothing can be dropped there.
 class DimLayer final : public QWidget {
  public:
-  explicit DimLayer(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+  explicit DimLayer(QWidget* parent) : QWidget(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    // Else touches and drags would pass the layer by and go to the widgets around.
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setAcceptDrops(true);
+  }
 
  protected:
   bool event(QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-        if (isTabKey(event)) {
-          return QWidget::event(event);
-        }
-        [[fallthrough]];
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-      case QEvent::Wheel:
-      case QEvent::ContextMenu:
-        event->accept();
-        return true;
-      default:
-        return QWidget::event(event);
+    if (isBlockedInput(event)) {
+      event->setAccepted(!isDrag(event));
+      return true;
     }
+    return QWidget::event(event);
   }
 
   void paintEvent(QPaintEvent*) override {
@@ -109,34 +133,7 @@ bool BusyLayer::isInBody(QObject* receiver) const {
 }
 
 bool BusyLayer::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-      if (isTabKey(event)) {
-        return false;
-      }
-      [[fallthrough]];
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
-    case QEvent::InputMethod:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-      return isInBody(watched);
-    default:
-      return false;
-  }
+  return isBlockedInput(event) && isInBody(watched);
 }
 
 void BusyLayer::resizeEvent(QResizeEvent* event) {

@@ -7,6 +7,7 @@
 #include "toolkit/fonts.h"
 #include "toolkit/icon_button.h"
 #include "toolkit/list_tile.h"
+#include "toolkit/progress_spinner.h"
 #include "toolkit/scroll_view.h"
 #include "toolkit/segmented_button.h"
 #include "toolkit/text_field.h"
@@ -356,6 +357,33 @@ TEST_F(ScrollViewTest, ContentIsAChildAtOnceAndTheWidgetOnceShown) {
   EXPECT_TRUE(list->widgetResizable());
   EXPECT_TRUE(button->isVisible());
   EXPECT_EQ(content->width(), list->viewport()->width());
+}
+
+using ProgressSpinnerTest = ControlTest;
+
+TEST_F(ProgressSpinnerTest, TurnsOnlyWhileIndeterminateAndShown) {
+  auto* spinner = place(new ProgressSpinner(24, 3.0));
+  EXPECT_EQ(spinner->size(), QSize(24, 24));
+  EXPECT_EQ(spinner->accessibleName(), QStringLiteral("Loading"));
+  EXPECT_FALSE(spinner->value().has_value());
+  EXPECT_TRUE(spinner->isSpinning());
+
+  const struct {
+    double given;
+    double held;
+  } values[] = {{0.25, 0.25}, {-0.5, 0.0}, {1.5, 1.0}};
+  for (const auto& v : values) {
+    spinner->setValue(v.given);
+    EXPECT_EQ(spinner->value(), v.held) << v.given;
+    EXPECT_FALSE(spinner->isSpinning()) << v.given;
+  }
+
+  spinner->setValue(std::nullopt);
+  EXPECT_TRUE(spinner->isSpinning());
+  spinner->hide();
+  EXPECT_FALSE(spinner->isSpinning());
+  spinner->show();
+  EXPECT_TRUE(spinner->isSpinning());
 }
 
 }  // namespace

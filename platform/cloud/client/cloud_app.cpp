@@ -1,6 +1,6 @@
 #include "cloud_app.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "channels.h"
 #include "document_backend.h"
 #include "internal/protocol.h"

@@ -1,12 +1,13 @@
 #include "firestore_client.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "channels.h"
 #include "cloud_app.h"
 #include "document_backend.h"
 #include "internal/protocol.h"
 #include "value_codec.h"
 
+#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -59,21 +60,11 @@ QCoro::Task<Json> callDatabase(std::string method, Json args) {
 
 }  // namespace
 
-Timestamp timestampFromMilliseconds(int64_t millisecondsSinceEpoch) {
-  int64_t seconds = millisecondsSinceEpoch / 1000;
-  int64_t millis = millisecondsSinceEpoch % 1000;
-  if (millis < 0) {
-    seconds -= 1;
-    millis += 1000;
-  }
-  return Timestamp{seconds, static_cast<int32_t>(millis * 1'000'000)};
-}
-
 Timestamp toTimestamp(const QDateTime& dateTime) {
   if (!dateTime.isValid()) {
     invalidArgument("an invalid date-time can't be stored");
   }
-  return timestampFromMilliseconds(dateTime.toMSecsSinceEpoch());
+  return timestampSinceEpoch(std::chrono::milliseconds(dateTime.toMSecsSinceEpoch()));
 }
 
 Firestore Firestore::instance() {

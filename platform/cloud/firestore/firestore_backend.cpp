@@ -1,18 +1,17 @@
 #include "firestore_backend.h"
 
 #include "firestore_wire.h"
+#include "system_roots.h"
 
 #include <grpcpp/grpcpp.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,19 +24,10 @@ namespace {
 namespace v1 = google::firestore::v1;
 
 constexpr const char* kProductionHost = "firestore.googleapis.com:443";
-constexpr const char* kSystemRoots = "/etc/ssl/certs/ca-certificates.crt";
 
 std::string emulatorHost() {
   const char* host = std::getenv("FIRESTORE_EMULATOR_HOST");
   return host ? host : "";
-}
-
-// The system's CA bundle, or empty for gRPC's own roots where the system has none.
-std::string systemRoots() {
-  std::ifstream file(kSystemRoots, std::ios::binary);
-  std::ostringstream pem;
-  pem << file.rdbuf();
-  return pem.str();
 }
 
 std::shared_ptr<grpc::Channel> makeChannel(const std::string& emulator) {
@@ -46,7 +36,7 @@ std::shared_ptr<grpc::Channel> makeChannel(const std::string& emulator) {
     return grpc::CreateCustomChannel(emulator, grpc::InsecureChannelCredentials(), args);
   }
   grpc::SslCredentialsOptions ssl;
-  ssl.pem_root_certs = systemRoots();
+  ssl.pem_root_certs = systemRootCertificates();
   return grpc::CreateCustomChannel(kProductionHost, grpc::SslCredentials(ssl), args);
 }
 

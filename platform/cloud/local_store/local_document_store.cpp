@@ -145,16 +145,6 @@ int64_t nowMicroseconds() {
   return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-Timestamp timestampFromMicroseconds(int64_t micros) {
-  int64_t seconds = micros / 1'000'000;
-  int64_t rest = micros % 1'000'000;
-  if (rest < 0) {
-    seconds -= 1;
-    rest += 1'000'000;
-  }
-  return Timestamp{seconds, static_cast<int32_t>(rest * 1000)};
-}
-
 }  // namespace
 
 namespace internal {
@@ -370,7 +360,8 @@ Document LocalDocumentStore::add(const std::string& collectionPath, const Fields
   Fields stored;
   stored.reserve(fields.size());
   for (const auto& [name, value] : fields) {
-    stored.emplace_back(name, resolveServerTimestamps(value, timestampFromMicroseconds(micros)));
+    stored.emplace_back(name, resolveServerTimestamps(
+                                  value, timestampSinceEpoch(std::chrono::microseconds(micros))));
   }
   const std::string fieldsText = toText(encodeFields(stored));
 

@@ -11,13 +11,14 @@
 #include <QThread>
 
 #include <fcntl.h>
-#include <linux/fs.h>
+#include <grp.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <stdexcept>
@@ -51,42 +52,6 @@ class StoreFile {
 
  private:
   QTemporaryDir dir_;
-};
-
-// Makes a file read-only for this process, also when it runs as root, whom file modes don't
-// stop: then through the immutable attribute. Undone at the end.
-class ReadOnlyFile {
- public:
-  explicit ReadOnlyFile(const std::string& path) : path_(path) {
-    ::chmod(path_.c_str(), 0444);
-    if (::geteuid() == 0) {
-      immutable_ = setImmutable(true);
-    }
-  }
-  ~ReadOnlyFile() {
-    if (immutable_) {
-      setImmutable(false);
-    }
-    ::chmod(path_.c_str(), 0644);
-  }
-  bool effective() const { return ::geteuid() != 0 || immutable_; }
-
- private:
-  bool setImmutable(bool on) {
-    const int fd = ::open(path_.c_str(), O_RDONLY);
-    if (fd < 0) {
-      return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-  }
-
-  std::string path_;
-  bool immutable_ = false;
 };
 
 std::string codeOf(const std::function<void()>& call) {
@@ -300,6 +265,22 @@ TEST(LocalDocumentStore, SecondProcessSharesTheFileAndWaitsForItsLock) {
   EXPECT_EQ(found[0].id, peerId);
 }
 
+void expectWritesRefusedAndReadsServed(const std::string& path, const std::string& id) {
+  LocalDocumentStore store(path);
+  try {
+    store.add("stores", {{"code", "MRV-RO01"}});
+    ADD_FAILURE() << "a read-only file took a write";
+  } catch (const CloudError& error) {
+    EXPECT_EQ(error.code(), "permission-denied");
+    EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("readonly database"), std::string::npos)
+        << error.what();
+  }
+  const auto found = store.queryEqual("stores", "code", "MRV-RO00", 1);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].id, id);
+}
+
 TEST(LocalDocumentStore, ReadOnlyFileRefusesWritesButServesReads) {
   StoreFile file;
   std::string id;
@@ -307,23 +288,25 @@ TEST(LocalDocumentStore, ReadOnlyFileRefusesWritesButServesReads) {
     LocalDocumentStore writer(file.path());
     id = writer.add("stores", {{"code", "MRV-RO00"}}).id;
   }
-  ReadOnlyFile readOnly(file.path());
-  if (!readOnly.effective()) {
-    GTEST_SKIP() << "this file system can't make the file read-only for root";
+  ASSERT_EQ(::chmod(file.path().c_str(), 0444), 0);
+  if (::geteuid() != 0) {
+    expectWritesRefusedAndReadsServed(file.path(), id);
+    return;
   }
-  LocalDocumentStore store(file.path());
-  try {
-    store.add("stores", {{"code", "MRV-RO01"}});
-    FAIL() << "a read-only file took a write";
-  } catch (const CloudError& error) {
-    EXPECT_EQ(error.code(), "permission-denied");
-    EXPECT_NE(std::string(error.what()).find(file.path()), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find("readonly database"), std::string::npos)
-        << error.what();
-  }
-  const auto found = store.queryEqual("stores", "code", "MRV-RO00", 1);
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].id, id);
+  // File modes don't stop root, so as root the checks run in a child that has given up root.
+  ASSERT_EQ(::chmod(file.folder().toLocal8Bit().constData(), 0777), 0);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const gid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+          std::fprintf(stderr, "could not give up root\n");
+          std::_Exit(2);
+        }
+        expectWritesRefusedAndReadsServed(file.path(), id);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The file taken away while the program runs: the next call works on the file at the path again,

@@ -13,7 +13,7 @@
 #include "silent_http2_server.h"
 #include "value_codec.h"
 
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 #include "coro_test.h"
 #include "engine.h"
 #include "loaded_library.h"

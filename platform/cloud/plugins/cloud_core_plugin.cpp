@@ -4,8 +4,9 @@
 #include "cloud_plugins.h"
 #include "cloud_plugins_testing.h"
 #include "document_backend.h"
-#include "internal/plugin_reply.h"
+#include "internal/call_answer.h"
 #include "internal/protocol.h"
+#include "plugin_reply.h"
 
 #include <map>
 #include <mutex>
@@ -51,7 +52,7 @@ Json answer(const std::string& method, const Json& args) {
 
 void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message, size_t size,
                MorvResponseHandle* response, void*) {
-  internal::PluginReply reply(messenger, response);
+  plugin::PluginReply reply(messenger, response);
   reply.send(internal::answerCall(message, size, &answer));
 }
 

@@ -14,8 +14,9 @@
 #include "cloud_core_plugin.h"
 #include "cloud_plugins.h"
 #include "cloud_plugins_testing.h"
-#include "internal/plugin_reply.h"
+#include "internal/call_answer.h"
 #include "internal/protocol.h"
+#include "plugin_reply.h"
 #include "value_codec.h"
 
 #include <condition_variable>
@@ -34,7 +35,7 @@
 namespace morv::cloud {
 namespace {
 
-using internal::PluginReply;
+using plugin::PluginReply;
 
 class CloudDatabasePlugin {
  public:

@@ -1,21 +1,25 @@
 #include "firestore_loader.h"
 
-#include "internal/firestore_module_loader.h"
+#include "firestore_module.h"
+#include "lazy_library.h"
 
 namespace morv::cloud {
 
 std::unique_ptr<DocumentBackend> loadFirestoreBackend(const AppOptions& options,
                                                       std::chrono::milliseconds callDeadline) {
-  // Opened once, on first use, by whichever thread comes first.
-  static const internal::FirestoreModuleEntry entry = internal::openFirestoreModule();
-  if (entry.create == nullptr) {
-    throw CloudError("unimplemented",
-                     "the Cloud Firestore backend can't be loaded: " + entry.failure);
+  // Beside the host, whose plug-ins this is linked into.
+  static engine::LazyLibrary library(MORV_FIRESTORE_MODULE_FILE);
+  MorvCreateFirestoreBackendFunction create = nullptr;
+  try {
+    create = reinterpret_cast<MorvCreateFirestoreBackendFunction>(
+        library.resolve(MORV_FIRESTORE_MODULE_ENTRY));
+  } catch (const engine::LazyLibraryError& error) {
+    throw CloudError("unimplemented", std::string("the Cloud Firestore backend: ") + error.what());
   }
   char code[64] = {};
   char message[1024] = {};
-  void* backend = entry.create(&options, static_cast<long long>(callDeadline.count()), code,
-                               sizeof code, message, sizeof message);
+  void* backend = create(&options, static_cast<long long>(callDeadline.count()), code, sizeof code,
+                         message, sizeof message);
   if (backend == nullptr) {
     throw CloudError(code, message);
   }

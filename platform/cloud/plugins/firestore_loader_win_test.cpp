@@ -60,8 +60,9 @@ TEST_F(FirestoreLoader, WithoutTheLibraryBesideTheProgramTheBackendIsUnimplement
   ScopedVariable searchPath(L"PATH", decoyFolder.path() + L";" + std::wstring(path, length));
   const ProgramRun run = Probe(lonely.path(), L"demo-project");
   EXPECT_EQ(run.exitCode, 2u) << run.output;
-  EXPECT_EQ(run.output.rfind("error unimplemented: the Cloud Firestore backend can't be loaded: "
-                             "morvfirestore.dll isn't usable beside the program: ",
+  EXPECT_EQ(run.output.rfind("error unimplemented: the Cloud Firestore backend: morvfirestore.dll "
+                             "can't be loaded from " +
+                                 Narrow(lonely.path()) + ": ",
                              0),
             0u)
       << run.output;

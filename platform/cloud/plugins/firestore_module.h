@@ -6,6 +6,8 @@
 #ifndef MORV_FIRESTORE_MODULE_H_
 #define MORV_FIRESTORE_MODULE_H_
 
+#include "module_entry.h"
+
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -13,13 +15,8 @@ extern "C" {
 #endif
 
 /* The library's file, beside the host program, and the mark of its one entry. */
-#if defined(_WIN32)
-#define MORV_FIRESTORE_MODULE_FILE "morvfirestore.dll"
-#define MORV_FIRESTORE_EXPORT __declspec(dllexport)
-#else
-#define MORV_FIRESTORE_MODULE_FILE "libmorvfirestore.so"
-#define MORV_FIRESTORE_EXPORT __attribute__((visibility("default")))
-#endif
+#define MORV_FIRESTORE_MODULE_FILE MORV_MODULE_FILE("morvfirestore")
+#define MORV_FIRESTORE_EXPORT MORV_MODULE_EXPORT
 #define MORV_FIRESTORE_MODULE_ENTRY "MorvCreateFirestoreBackend"
 
 /* Makes the backend for `options` (a const morv::cloud::AppOptions*) whose calls fail when they

@@ -6,8 +6,7 @@
 #include <memory>
 #include <new>
 
-extern "C" __attribute__((visibility("default"))) void* MorvCreateLocalDocumentStore(
-    const char* path) {
+extern "C" MORV_MODULE_EXPORT void* MorvCreateLocalDocumentStore(const char* path) {
   try {
     // The caller takes it over at once.
     return std::make_unique<morv::cloud::LocalDocumentStore>(path).release();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -23,7 +25,44 @@ using morv::cloud::Json;
 using morv::cloud::Null;
 using morv::cloud::ServerTimestamp;
 using morv::cloud::Timestamp;
+using morv::cloud::timestampSinceEpoch;
 using morv::cloud::Value;
+
+TEST(Timestamp, SplitsATimeSinceTheEpochIntoSecondsAndForwardNanos) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  using std::chrono::nanoseconds;
+  using std::chrono::seconds;
+  struct Case {
+    const char* name;
+    Timestamp got;
+    Timestamp expected;
+  } cases[] = {
+      {"the epoch", timestampSinceEpoch(microseconds(0)), {0, 0}},
+      {"microseconds after it",
+       timestampSinceEpoch(microseconds(1'700'000'000'123'456)),
+       {1'700'000'000, 123'456'000}},
+      {"one microsecond before it", timestampSinceEpoch(microseconds(-1)), {-1, 999'999'000}},
+      {"a whole second before it", timestampSinceEpoch(microseconds(-1'000'000)), {-1, 0}},
+      {"a second and a half before it",
+       timestampSinceEpoch(microseconds(-1'500'000)),
+       {-2, 500'000'000}},
+      {"milliseconds after it",
+       timestampSinceEpoch(milliseconds(1'700'000'000'999)),
+       {1'700'000'000, 999'000'000}},
+      {"milliseconds before it", timestampSinceEpoch(milliseconds(-1)), {-1, 999'000'000}},
+      {"nanoseconds", timestampSinceEpoch(nanoseconds(-999'999'999)), {-1, 1}},
+      {"whole seconds", timestampSinceEpoch(seconds(-86'400)), {-86'400, 0}},
+      // Far beyond what microseconds could hold: the milliseconds are never scaled up whole.
+      {"the latest milliseconds",
+       timestampSinceEpoch(milliseconds(INT64_MAX)),
+       {INT64_MAX / 1000, 807'000'000}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.got.seconds, c.expected.seconds) << c.name;
+    EXPECT_EQ(c.got.nanos, c.expected.nanos) << c.name;
+  }
+}
 
 // Through the text form, as the channel and the local store carry it.
 Value throughText(const Value& value) {

@@ -2,33 +2,21 @@
 
 #include <dlfcn.h>
 
-#include <utility>
-
 namespace morv::engine {
 
-LazyLibrary::LazyLibrary(std::string file) : file_(std::move(file)) {}
-
-void* LazyLibrary::resolve(const char* entry) {
-  const std::lock_guard lock(mutex_);
-  if (handle_ == nullptr) {
-    // Called from this binary's own code, so its run path is searched.
-    handle_ = dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-      const char* reason = dlerror();
-      throw LazyLibraryError(
-          file_ + " can't be loaded: " + (reason != nullptr ? reason : "unknown reason"));
-    }
+void* LazyLibrary::load(const std::string& file) {
+  // Called from this binary's own code, so its run path is searched.
+  void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    throw LazyLibraryError(file +
+                           " can't be loaded: " + (reason != nullptr ? reason : "unknown reason"));
   }
-  void* address = dlsym(handle_, entry);
-  if (address == nullptr) {
-    throw LazyLibraryError(file_ + " has no entry " + entry);
-  }
-  return address;
+  return library;
 }
 
-bool LazyLibrary::isLoaded() const {
-  const std::lock_guard lock(mutex_);
-  return handle_ != nullptr;
+void* LazyLibrary::find(void* library, const char* entry) {
+  return dlsym(library, entry);
 }
 
 }  // namespace morv::engine

@@ -1,7 +1,8 @@
-// Stands in for the application module (which needs Qt for Windows) in app_binding_win_test.cpp:
-// data\app.dll with the module's two entries, marked as the real module marks them.
+// Stands in for the application module (which needs Qt for Windows) in
+// engine_app_binding_win_test.cpp: data\app.dll with the module's two entries, marked as the real
+// module marks them.
 
-#include "app_binding.h"
+#include "engine_app_binding.h"
 
 namespace {
 const MorvAppBinding* bound = nullptr;

@@ -28,9 +28,6 @@ class FieldValue {
   static Value serverTimestamp() { return ServerTimestamp{}; }
 };
 
-// An instant as the database keeps it, from milliseconds since the Unix epoch (negative before
-// 1970).
-Timestamp timestampFromMilliseconds(int64_t millisecondsSinceEpoch);
 // The instant of `dateTime` (local or UTC), to the millisecond. An invalid date-time throws
 // CloudError("invalid-argument").
 Timestamp toTimestamp(const QDateTime& dateTime);

@@ -4,6 +4,8 @@
 // the order in which their fields were given.
 #pragma once
 
+#include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,6 +19,17 @@ struct Timestamp {
   int32_t nanos = 0;  // 0 to 999,999,999
   friend bool operator==(const Timestamp&, const Timestamp&) = default;
 };
+
+// The instant `sinceEpoch` after 1970-01-01T00:00Z: the whole seconds rounded down and the rest in
+// nanoseconds, so an instant before 1970 has negative seconds and nanos that count forward from
+// them. Any integral duration fits, from seconds to nanoseconds; a finer unit is cut to
+// nanoseconds.
+template <std::integral Rep, typename Period>
+Timestamp timestampSinceEpoch(std::chrono::duration<Rep, Period> sinceEpoch) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+  const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(sinceEpoch - seconds);
+  return Timestamp{static_cast<int64_t>(seconds.count()), static_cast<int32_t>(rest.count())};
+}
 
 // Replaced by the database's own time of the write.
 struct ServerTimestamp {

@@ -34,6 +34,11 @@ class LazyLibrary {
   bool isLoaded() const;
 
  private:
+  // The system's part (lazy_library_linux.cpp, lazy_library_win.cpp): the library `file` loaded,
+  // or LazyLibraryError; the address of `entry` in it, or null.
+  static void* load(const std::string& file);
+  static void* find(void* library, const char* entry);
+
   std::string file_;
   mutable std::mutex mutex_;
   void* handle_ = nullptr;

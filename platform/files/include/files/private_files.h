@@ -1,16 +1,20 @@
 // The application's own data on disk: folders and files kept for their owner only (0700 and
-// 0600, whatever the umask), a whole file replaced durably in one step, the version of a file that
-// a reader holds, and a lock that one process at a time may hold on a file.
+// 0600, whatever the umask; on Windows the access they inherit from the profile, which is its
+// owner's), a whole file replaced durably in one step, the version of a file that a reader holds,
+// and a lock that one process at a time may hold on a file. The system's part is native_files.h.
 //
 // Plain functions and small RAII values, usable on any thread; nothing here is shared between
 // threads. Every failure throws FileError with the system's own text ("No space left on device").
 #pragma once
+
+#include "files/native_files.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -19,17 +23,8 @@
 
 namespace morv::files {
 
-class FileError : public std::runtime_error {
- public:
-  // `message` names what failed and where, ending in `reason`, the cause alone.
-  FileError(const std::string& message, std::string reason)
-      : std::runtime_error(message), reason_(std::move(reason)) {}
-
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string reason_;
-};
+// `path`, in Qt's form ("/" on every system), as the system's path.
+std::filesystem::path nativePath(const QString& path);
 
 // Creates `folder` and every missing folder above it, each for its owner only. Folders that are
 // already there are left as they are. Throws when one can't be made or a file stands in the way.
@@ -39,9 +34,9 @@ void makePrivateFolder(const QString& folder);
 // left untouched). Its folder must exist.
 void createPrivateFile(const QString& path);
 
-// Which version of a file a reader holds: the file itself stays open, so that no later file can
-// take its identity, and a file put in its place (or changed in place) is told apart from it. A
-// default FileVersion stands for "no file".
+// Which version of a file a reader holds: a file put in its place (or changed in place) is told
+// apart from it. On Linux the file itself stays open, so that no later file can take its identity
+// (see native::heldByVersion). A default FileVersion stands for "no file".
 class FileVersion {
  public:
   FileVersion() = default;
@@ -58,11 +53,8 @@ class FileVersion {
  private:
   friend struct FileAccess;
 
-  int fd_ = -1;
-  std::uint64_t device_ = 0;
-  std::uint64_t inode_ = 0;
-  std::int64_t size_ = 0;
-  std::int64_t modifiedNs_ = 0;
+  native::OpenFile file_;
+  std::optional<native::FileStamp> stamp_;  // none: no file
 };
 
 struct FileContents {
@@ -93,7 +85,7 @@ class FileLock {
   ~FileLock();
 
  private:
-  int fd_ = -1;
+  native::OpenFile file_;
 };
 
 }  // namespace morv::files

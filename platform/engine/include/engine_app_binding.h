@@ -1,12 +1,15 @@
 /*
- * What the engine hands the application module before it runs the module's entry routine.
+ * The engine's side of its C interface toward the application module: what the engine hands the
+ * module before it runs the module's entry routine. The module's C++ view of it is
+ * app_side_bindings.h.
  *
  * The engine loads the module, calls its exported `MorvAppBind` with this table (which stays valid
  * for the engine's lifetime), then calls `MorvAppMain`. Everything runs on the UI thread.
  */
-#ifndef MORV_APP_BINDING_H_
-#define MORV_APP_BINDING_H_
+#ifndef MORV_ENGINE_APP_BINDING_H_
+#define MORV_ENGINE_APP_BINDING_H_
 
+#include "module_entry.h"
 #include "morv_engine.h"
 
 #ifdef __cplusplus
@@ -15,11 +18,7 @@ extern "C" {
 
 /* Marks the module's two entries, MorvAppBind and MorvAppMain, which the engine looks up by name.
  */
-#if defined(_WIN32)
-#define MORV_APP_EXPORT __declspec(dllexport)
-#else
-#define MORV_APP_EXPORT __attribute__((visibility("default")))
-#endif
+#define MORV_APP_EXPORT MORV_MODULE_EXPORT
 
 typedef void (*MorvAppMessageHandler)(const char* channel, const uint8_t* message,
                                       size_t message_size, MorvResponseHandle* response,
@@ -51,4 +50,4 @@ typedef void (*MorvAppMainFunction)(void);
 }
 #endif
 
-#endif /* MORV_APP_BINDING_H_ */
+#endif /* MORV_ENGINE_APP_BINDING_H_ */

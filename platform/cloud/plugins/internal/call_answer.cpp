@@ -1,40 +1,9 @@
-#include "plugin_reply.h"
+#include "call_answer.h"
 
 #include "channels.h"
 #include "document_backend.h"
 
-#include <utility>
-
 namespace morv::cloud::internal {
-
-PluginReply::PluginReply(PluginReply&& other) noexcept
-    : messenger_(other.messenger_), response_(std::exchange(other.response_, nullptr)) {}
-
-PluginReply& PluginReply::operator=(PluginReply&& other) noexcept {
-  if (this != &other) {
-    if (response_ != nullptr) {
-      send(channels::codec::encodeError("cancelled", "the call was dropped"));
-    }
-    messenger_ = other.messenger_;
-    response_ = std::exchange(other.response_, nullptr);
-  }
-  return *this;
-}
-
-PluginReply::~PluginReply() {
-  if (response_ != nullptr) {
-    send(channels::codec::encodeError("cancelled", "the call was dropped"));
-  }
-}
-
-void PluginReply::send(const QByteArray& reply) {
-  if (response_ == nullptr) {
-    return;
-  }
-  MorvMessengerSendResponse(messenger_, std::exchange(response_, nullptr),
-                            reinterpret_cast<const uint8_t*>(reply.constData()),
-                            static_cast<size_t>(reply.size()));
-}
 
 QByteArray errorReply(const std::exception& error) {
   if (const auto* cloud = dynamic_cast<const CloudError*>(&error)) {

@@ -1,4 +1,4 @@
-#include "app_binding.h"
+#include "engine_app_binding.h"
 
 #include "test_support.h"
 

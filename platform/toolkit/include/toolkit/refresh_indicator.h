@@ -1,8 +1,9 @@
 // Pull-to-refresh around a scrolling view. Pulling the content down past its top, by dragging it
 // with the mouse (or a finger) or by scrolling up with the wheel or the touchpad while it is at the
-// top, brings a round indicator down from the top edge; let go far enough and the refresh action
-// runs, with the indicator turning until the action has ended, successfully or not. F5 does the
-// same from the keyboard. A pull while a refresh runs does nothing.
+// top, brings a round indicator down from the top edge: a progress spinner on a disc, whose arc
+// grows with the pull. Let go far enough and the refresh action runs, with the spinner turning
+// until the action has ended, successfully or not. F5 does the same from the keyboard. A pull
+// while a refresh runs does nothing.
 //
 // Owned by its Qt parent; owns the content view and the indicator. The action is called on the UI
 // thread; if the indicator is gone when a running action ends, nothing of it is touched.
@@ -17,7 +18,7 @@
 class QAbstractScrollArea;
 class QVariantAnimation;
 
-namespace morv {
+namespace morv::toolkit {
 
 class RefreshIndicator : public QWidget {
   Q_OBJECT
@@ -83,4 +84,4 @@ class RefreshIndicator : public QWidget {
   int pressScroll_ = 0;
 };
 
-}  // namespace morv
+}  // namespace morv::toolkit

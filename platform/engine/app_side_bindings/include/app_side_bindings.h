@@ -1,12 +1,12 @@
-// The application module's side of the engine: its messenger toward the plug-ins, its assets
-// folder, and the hand-over of its root widget.
+// The application module's side of the engine's binding (engine_app_binding.h), in C++: its
+// messenger toward the plug-ins, its assets folder, and the hand-over of its root widget.
 //
 // One process-wide instance, attached by the engine (through MorvAppBind) before the module's entry
 // routine runs (by a test, from a headless engine). UI thread only.
 #pragma once
 
-#include "app_binding.h"
 #include "channels.h"
+#include "engine_app_binding.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "app_bindings.h"
+#include "app_side_bindings.h"
 
 #include <QWidget>
 

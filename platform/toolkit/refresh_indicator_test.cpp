@@ -1,6 +1,9 @@
-#include "pages/refresh_indicator.h"
+#include "toolkit/refresh_indicator.h"
+
+#include "toolkit/progress_spinner.h"
 
 #include "coro_test.h"
+#include "gate.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +23,10 @@
 
 namespace {
 
-using morv::RefreshIndicator;
+using morv::testing::Gate;
 using morv::testing::waitUntil;
-
-// Holds an action back until opened.
-class Gate : public QObject {
-  Q_OBJECT
-
- public:
-  void open() { Q_EMIT opened(); }
-
- Q_SIGNALS:
-  void opened();
-};
+using morv::toolkit::ProgressSpinner;
+using morv::toolkit::RefreshIndicator;
 
 struct ActionLog {
   int started = 0;
@@ -95,6 +89,9 @@ class RefreshIndicatorTest : public ::testing::Test {
   }
 
   QWidget* viewport() const { return indicator_->content()->viewport(); }
+  ProgressSpinner* spinner() const {
+    return indicator_->indicator()->findChild<ProgressSpinner*>();
+  }
   QScrollBar* scrollBar() const { return indicator_->content()->verticalScrollBar(); }
 
   ActionLog log_;
@@ -208,6 +205,36 @@ TEST_F(RefreshIndicatorTest, IndicatorStaysUntilTheActionHasEnded) {
   EXPECT_TRUE(waitUntil([&] { return !indicator_->indicator()->isVisible(); }));
 }
 
+TEST_F(RefreshIndicatorTest, TheSpinnerShowsThePullThenTurnsUntilTheActionHasEnded) {
+  ASSERT_NE(spinner(), nullptr);
+  const QPoint from(150, 40);
+  sendMouse(viewport(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  for (int dy = 10; dy <= 60; dy += 10) {
+    sendMouse(viewport(), QEvent::MouseMove, from + QPoint(0, dy), Qt::NoButton, Qt::LeftButton);
+  }
+  ASSERT_GT(indicator_->pullDistance(), 0);
+  EXPECT_TRUE(indicator_->indicator()->isVisible());
+  EXPECT_FALSE(spinner()->isSpinning());
+  ASSERT_TRUE(spinner()->value().has_value());
+  EXPECT_NEAR(*spinner()->value(),
+              static_cast<double>(indicator_->pullDistance()) / RefreshIndicator::kTriggerDistance,
+              0.02);
+  sendMouse(viewport(), QEvent::MouseButtonRelease, from + QPoint(0, 60), Qt::LeftButton,
+            Qt::NoButton);
+  ASSERT_EQ(log_.started, 0);
+
+  Gate gate;
+  log_.gate = &gate;
+  QSignalSpy finished(indicator_.get(), &RefreshIndicator::refreshFinished);
+  indicator_->refresh();
+  EXPECT_TRUE(spinner()->isSpinning());
+  EXPECT_FALSE(spinner()->value().has_value());
+  gate.open();
+  EXPECT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+  EXPECT_FALSE(spinner()->isSpinning());
+  EXPECT_EQ(spinner()->value(), 1.0);
+}
+
 TEST_F(RefreshIndicatorTest, AFailingActionStillEndsTheRefresh) {
   log_.fails = true;
   QSignalSpy finished(indicator_.get(), &RefreshIndicator::refreshFinished);
@@ -239,5 +266,3 @@ TEST_F(RefreshIndicatorTest, F5RefreshesFromTheKeyboard) {
 }
 
 }  // namespace
-
-#include "refresh_indicator_test.moc"

@@ -1,10 +1,10 @@
-#include "pages/refresh_indicator.h"
+#include "toolkit/refresh_indicator.h"
 
+#include "toolkit/progress_spinner.h"
 #include "toolkit/theme.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -15,9 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+#include <optional>
 
-namespace morv {
+namespace morv::toolkit {
 
 namespace {
 
@@ -28,74 +28,45 @@ constexpr double kRestingTop = 20.0;
 constexpr double kDragResistance = 0.5;
 constexpr int kRetractMs = 150;
 
-// The round indicator: an arc that grows with the pull, and turns while refreshing.
+// The round indicator: a spinner on a raised disc, showing how far the content is pulled, and
+// turning while refreshing.
 class RefreshKnob final : public QWidget {
  public:
-  explicit RefreshKnob(QWidget* parent) : QWidget(parent) {
+  explicit RefreshKnob(QWidget* parent)
+      : QWidget(parent), spinner_(new ProgressSpinner(kSpinnerSize, kSpinnerStroke, this)) {
     setObjectName(QStringLiteral("refreshIndicatorKnob"));
     setAccessibleName(QStringLiteral("Refresh"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(kKnobSize + 4, kKnobSize + 4);
-    timer_.setInterval(16);
-    QObject::connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    spinner_->setValue(0.0);
+    // Centred on the disc, which stands a pixel higher than the widget's centre for its shadow.
+    spinner_->move((width() - kSpinnerSize) / 2, (width() - kSpinnerSize) / 2 - 1);
   }
 
-  void setProgress(double progress) {
-    progress_ = progress;
-    update();
-  }
-
-  void setSpinning(bool spinning) {
-    if (spinning) {
-      clock_.start();
-      timer_.start();
-    } else {
-      timer_.stop();
-    }
-    update();
-  }
+  ProgressSpinner* spinner() const { return spinner_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    const toolkit::ColorScheme& scheme = toolkit::Theme::current();
+    const ColorScheme& scheme = Theme::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(2, 1, kKnobSize, kKnobSize);
     p.setPen(Qt::NoPen);
-    p.setBrush(toolkit::withOpacity(scheme.shadow, 0.18));
+    p.setBrush(withOpacity(scheme.shadow, 0.18));
     p.drawEllipse(circle.translated(0, 1.5));
     p.setBrush(QColor::fromRgb(scheme.surfaceContainerLowest));
     p.drawEllipse(circle);
-
-    double rotation = 0.0;
-    double span = 0.0;
-    double opacity = 1.0;
-    if (timer_.isActive()) {
-      const double seconds = clock_.elapsed() / 1000.0;
-      rotation = std::fmod(seconds * 300.0, 360.0);
-      span = 150.0 + 110.0 * std::sin(seconds * std::numbers::pi);
-    } else {
-      const double progress = std::clamp(progress_, 0.0, 1.0);
-      rotation = progress * 200.0;
-      span = 20.0 + progress * 250.0;
-      opacity = progress < 1.0 ? 0.45 + 0.4 * progress : 1.0;
-    }
-    const qreal stroke = 3.0;
-    const QRectF arc = circle.adjusted(11, 11, -11, -11);
-    p.setPen(
-        QPen(toolkit::withOpacity(scheme.primary, opacity), stroke, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(arc, static_cast<int>((90.0 - rotation) * 16), static_cast<int>(-span * 16));
   }
 
  private:
-  double progress_ = 0.0;
-  QTimer timer_;
-  QElapsedTimer clock_;
+  static constexpr int kSpinnerSize = 24;
+  static constexpr qreal kSpinnerStroke = 3.0;
+
+  ProgressSpinner* spinner_;
 };
 
-RefreshKnob* knobOf(QWidget* widget) {
-  return static_cast<RefreshKnob*>(widget);
+ProgressSpinner* spinnerOf(QWidget* knob) {
+  return static_cast<RefreshKnob*>(knob)->spinner();
 }
 
 }  // namespace
@@ -159,7 +130,7 @@ void RefreshIndicator::setPull(double pull) {
   const double shown = std::min(pull_, kTriggerDistance * 1.25);
   knobTop_ =
       shown - kKnobSize + (kRestingTop - (kTriggerDistance - kKnobSize)) * shown / kTriggerDistance;
-  knobOf(knob_)->setProgress(pull_ / kTriggerDistance);
+  spinnerOf(knob_)->setValue(pull_ / kTriggerDistance);
   knob_->setVisible(pull_ > 0.0);
   placeKnob();
 }
@@ -202,8 +173,7 @@ QCoro::Task<void> RefreshIndicator::run() {
   wheelIdle_.stop();
   retraction_->stop();
   knobTop_ = kRestingTop;
-  knobOf(knob_)->setProgress(1.0);
-  knobOf(knob_)->setSpinning(true);
+  spinnerOf(knob_)->setValue(std::nullopt);
   knob_->show();
   placeKnob();
   Q_EMIT refreshStarted();
@@ -216,7 +186,7 @@ QCoro::Task<void> RefreshIndicator::run() {
     co_return;
   }
   refreshing_ = false;
-  knobOf(knob_)->setSpinning(false);
+  spinnerOf(knob_)->setValue(1.0);
   retract();
   Q_EMIT refreshFinished();
 }
@@ -323,4 +293,4 @@ bool RefreshIndicator::handleWheel(QEvent* event) {
   return true;
 }
 
-}  // namespace morv
+}  // namespace morv::toolkit
