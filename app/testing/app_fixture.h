@@ -113,9 +113,8 @@ class AppFixture : public ::testing::Test {
 };
 
 inline void AppFixture::restartAsAnotherMachine() {
-  // The cloud plug-in's embedded store, which the two machines share, is this file of the profile.
   const QString cloudFile = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                                .filePath(QStringLiteral("cloud_local.sqlite3"));
+                                .filePath(QStringLiteral(MORV_CLOUD_LOCAL_STORE_FILE));
   const QString kept = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                            .filePath(QStringLiteral("morv_cloud_kept.sqlite3"));
   TearDown();  // closes the store

@@ -13,7 +13,7 @@
 namespace morv::cloud {
 
 // The embedded local store's file in this machine's application-data folder:
-// "cloud_local.sqlite3" in QStandardPaths::AppDataLocation.
+// MORV_CLOUD_LOCAL_STORE_FILE in QStandardPaths::AppDataLocation.
 QString localStorePath();
 
 // The embedded local store in `localStorePath` when `options` names no project (an empty

@@ -2,6 +2,7 @@
 // SQLite are loaded only when a call needs them.
 
 #include "backend_factory.h"
+#include "cloud_plugins.h"
 
 #include <QStandardPaths>
 
@@ -9,7 +10,7 @@ namespace morv::cloud {
 
 QString localStorePath() {
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-         QStringLiteral("/cloud_local.sqlite3");
+         QStringLiteral("/" MORV_CLOUD_LOCAL_STORE_FILE);
 }
 
 }  // namespace morv::cloud
