@@ -19,14 +19,23 @@ QCoro::Task<void> runMain() {
 
 }  // namespace
 
+// The engine calls both: nothing is thrown back into it.
 extern "C" {
 
 MORV_APP_EXPORT void MorvAppBind(const MorvAppBinding* binding) {
-  morv::engine::AppBindings::attach(binding);
+  try {
+    morv::engine::AppBindings::attach(binding);
+  } catch (...) {
+    // Unbound, the entry routine can't start; the view stays empty.
+  }
 }
 
 MORV_APP_EXPORT void MorvAppMain(void) {
-  runMain();
+  try {
+    runMain();
+  } catch (...) {
+    // Memory ran out before the first screen could be made, or nothing is bound.
+  }
 }
 
 }  // extern "C"

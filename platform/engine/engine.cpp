@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "threads/ui_thread.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -38,50 +40,96 @@ Engine* engineOf(void* engine) {
   return static_cast<Engine*>(engine);
 }
 
+// The table that the application module calls. Like the C interface, nothing is thrown across it.
+
 void bindingSetRoot(void* engine, void* root) {
-  engineOf(engine)->setRoot(static_cast<QWidget*>(root));
+  MORV_DCHECK_ON_UI_THREAD();
+  try {
+    engineOf(engine)->setRoot(static_cast<QWidget*>(root));
+  } catch (...) {
+    // The view shows what it showed; the root belongs to the view's layout or to nobody, as the
+    // module can't tell which.
+  }
 }
 
 void bindingReportFailure(void* engine, const char* message) {
-  engineOf(engine)->showStartFailure(QString::fromUtf8(message));
+  MORV_DCHECK_ON_UI_THREAD();
+  try {
+    engineOf(engine)->showStartFailure(QString::fromUtf8(message));
+  } catch (...) {
+    std::fprintf(stderr, "morvane: the application could not start: %s\n", message);
+  }
 }
 
 void bindingSend(void* engine, const char* channel, const uint8_t* message, size_t size,
                  MorvReplyCallback reply, void* userData) {
-  engineOf(engine)->deliverToPlugins(
-      channel, QByteArray(reinterpret_cast<const char*>(message), static_cast<qsizetype>(size)),
-      [reply, userData](std::optional<QByteArray> answer) {
-        if (reply == nullptr) {
-          return;
-        }
-        if (!answer) {
-          reply(nullptr, 0, userData);
-          return;
-        }
-        reply(reinterpret_cast<const uint8_t*>(answer->constData()),
-              static_cast<size_t>(answer->size()), userData);
-      });
+  MORV_DCHECK_ON_UI_THREAD();
+  sendOrAnswerEmpty(
+      [&](channels::ReplyHandler onReply) {
+        engineOf(engine)->deliverToPlugins(
+            channel,
+            QByteArray(reinterpret_cast<const char*>(message), static_cast<qsizetype>(size)),
+            std::move(onReply));
+      },
+      reply, userData);
 }
 
 void bindingSetHandler(void* engine, const char* channel, MorvAppMessageHandler handler,
                        void* userData) {
-  if (handler == nullptr) {
-    engineOf(engine)->setAppHandler(channel, {});
-    return;
+  MORV_DCHECK_ON_UI_THREAD();
+  try {
+    if (handler == nullptr) {
+      engineOf(engine)->setAppHandler(channel, {});
+      return;
+    }
+    engineOf(engine)->setAppHandler(channel, [handler, userData, name = std::string(channel)](
+                                                 const QByteArray& message,
+                                                 channels::Responder respond) {
+      auto response = std::make_unique<MorvResponseHandle>(MorvResponseHandle{std::move(respond)});
+      handler(name.c_str(), reinterpret_cast<const uint8_t*>(message.constData()),
+              static_cast<size_t>(message.size()), response.release(), userData);
+    });
+  } catch (...) {
+    // The channel keeps the handler it had.
   }
-  engineOf(engine)->setAppHandler(channel, [handler, userData, name = std::string(channel)](
-                                               const QByteArray& message,
-                                               channels::Responder respond) {
-    auto response = std::make_unique<MorvResponseHandle>(MorvResponseHandle{std::move(respond)});
-    handler(name.c_str(), reinterpret_cast<const uint8_t*>(message.constData()),
-            static_cast<size_t>(message.size()), response.release(), userData);
-  });
 }
 
 void bindingSendResponse(void*, MorvResponseHandle* response, const uint8_t* data, size_t size) {
-  std::unique_ptr<MorvResponseHandle> owned(response);
-  owned->respond(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  sendResponse(response, data, size);
 }
+
+// The sender's reply handler, owed exactly one answer. One dropped unanswered (its response could
+// not be sent, or the handler threw) answers with no reply data, so that the sender never waits
+// for ever. Answers arrive on a later turn of the event loop, on the UI thread.
+class OwedReply {
+ public:
+  OwedReply(QPointer<Engine> engine, channels::ReplyHandler onReply)
+      : engine_(std::move(engine)), onReply_(std::move(onReply)) {}
+  ~OwedReply() { answer(std::nullopt); }
+  OwedReply(const OwedReply&) = delete;
+  OwedReply& operator=(const OwedReply&) = delete;
+
+  void answer(std::optional<QByteArray> reply) noexcept {
+    channels::ReplyHandler onReply = std::exchange(onReply_, {});
+    if (!onReply || engine_ == nullptr) {
+      return;
+    }
+    try {
+      QMetaObject::invokeMethod(
+          engine_.data(),
+          [onReply = std::move(onReply), reply = std::move(reply)]() mutable {
+            onReply(std::move(reply));
+          },
+          Qt::QueuedConnection);
+    } catch (...) {
+      // Out of memory: nothing is left to answer with.
+    }
+  }
+
+ private:
+  QPointer<Engine> engine_;
+  channels::ReplyHandler onReply_;
+};
 
 // The view: one stacked layout that holds the module's root, filling the view. Like a child window
 // of the host, it is no stop of Tab: handed the focus (as the host does on activation), it passes
@@ -122,6 +170,19 @@ std::unique_ptr<QWidget> makeView(int width, int height) {
 }
 
 }  // namespace
+
+void sendResponse(MorvResponseHandle* response, const uint8_t* data, size_t size) noexcept {
+  MORV_DCHECK_ON_UI_THREAD();
+  if (response == nullptr) {
+    return;
+  }
+  std::unique_ptr<MorvResponseHandle> owned(response);
+  try {
+    owned->respond(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  } catch (...) {
+    // The handle goes unanswered, and its owed reply answers with no data.
+  }
+}
 
 Engine::Engine(QString assetsPath, QStringList arguments, int width, int height)
     : assetsPath_(std::move(assetsPath)),
@@ -194,6 +255,7 @@ void Engine::startModule() {
 }
 
 MorvRegistrar* Engine::registrar(const std::string& pluginName) {
+  MORV_DCHECK_ON_UI_THREAD();
   auto& slot = registrars_[pluginName];
   if (!slot) {
     slot = std::make_unique<MorvRegistrar>(MorvRegistrar{this, pluginName});
@@ -202,16 +264,39 @@ MorvRegistrar* Engine::registrar(const std::string& pluginName) {
 }
 
 void Engine::postTask(std::function<void()> task) {
-  // Queued on this object: tasks still pending when the engine goes are dropped with it.
-  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+  // The task is handed over under a lock of ours, and Qt queues a call that carries nothing: Qt's
+  // own hand-over, in a library built without the thread checks, would show the thread sanitizer
+  // a task made on one thread and freed on another with nothing between. Queued on this object:
+  // tasks still pending when the engine goes are dropped with it.
+  {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(task));
+  }
+  QMetaObject::invokeMethod(this, "runPostedTask", Qt::QueuedConnection);
+}
+
+void Engine::runPostedTask() {
+  MORV_DCHECK_ON_UI_THREAD();
+  std::function<void()> task;
+  {
+    std::lock_guard lock(postedMutex_);
+    if (posted_.empty()) {
+      return;
+    }
+    task = std::move(posted_.front());
+    posted_.pop_front();
+  }
+  task();
 }
 
 void Engine::setNextFrameCallback(std::function<void()> callback) {
+  MORV_DCHECK_ON_UI_THREAD();
   nextFrame_ = std::move(callback);
   scheduleFrame();
 }
 
 void Engine::scheduleFrame() {
+  MORV_DCHECK_ON_UI_THREAD();
   if (frameScheduled_) {
     return;
   }
@@ -237,6 +322,7 @@ void Engine::produceFrame() {
 }
 
 void Engine::reloadSystemFonts() {
+  MORV_DCHECK_ON_UI_THREAD();
   if (!view_) {
     return;
   }
@@ -248,6 +334,7 @@ void Engine::reloadSystemFonts() {
 void Engine::deliver(std::map<std::string, channels::MessageHandler>& handlers,
                      const std::string& channel, const QByteArray& message,
                      channels::ReplyHandler onReply) {
+  MORV_DCHECK_ON_UI_THREAD();
   QMetaObject::invokeMethod(
       this,
       [this, &handlers, channel, message, onReply = std::move(onReply)]() mutable {
@@ -256,16 +343,17 @@ void Engine::deliver(std::map<std::string, channels::MessageHandler>& handlers,
           onReply(std::nullopt);
           return;
         }
-        // A handler may answer from any thread; the reply always arrives on the UI thread.
-        QPointer<Engine> self(this);
+        auto owed = std::make_shared<OwedReply>(QPointer<Engine>(this), std::move(onReply));
         auto handler = found->second;
-        handler(message, [self, onReply = std::move(onReply)](const QByteArray& reply) {
-          if (self == nullptr) {
-            return;
-          }
-          QMetaObject::invokeMethod(
-              self.data(), [onReply, reply] { onReply(reply); }, Qt::QueuedConnection);
-        });
+        try {
+          handler(message, [owed](const QByteArray& reply) {
+            MORV_DCHECK_ON_UI_THREAD();
+            owed->answer(reply);
+          });
+        } catch (...) {
+          // Nothing is thrown into the event loop; the sender is answered when the last copy of
+          // the responder goes.
+        }
       },
       Qt::QueuedConnection);
 }
@@ -281,6 +369,7 @@ void Engine::deliverToApp(const std::string& channel, const QByteArray& message,
 }
 
 void Engine::setPluginHandler(const std::string& channel, channels::MessageHandler handler) {
+  MORV_DCHECK_ON_UI_THREAD();
   if (handler) {
     pluginHandlers_[channel] = std::move(handler);
   } else {
@@ -289,6 +378,7 @@ void Engine::setPluginHandler(const std::string& channel, channels::MessageHandl
 }
 
 void Engine::setAppHandler(const std::string& channel, channels::MessageHandler handler) {
+  MORV_DCHECK_ON_UI_THREAD();
   if (handler) {
     appHandlers_[channel] = std::move(handler);
   } else {
@@ -297,6 +387,7 @@ void Engine::setAppHandler(const std::string& channel, channels::MessageHandler 
 }
 
 void Engine::setRoot(QWidget* root) {
+  MORV_DCHECK_ON_UI_THREAD();
   auto* layout = static_cast<QStackedLayout*>(view_->layout());
   if (root_) {
     layout->removeWidget(root_);

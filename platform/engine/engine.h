@@ -3,7 +3,8 @@
 //
 // Created by MorvViewControllerCreate (or headless by a test), destroyed with its view controller.
 // Owns the view widget (until the host reparents it, after which the view is still deleted here),
-// the registrars and every message handler. UI thread only, except postTask.
+// the registrars and every message handler. UI thread only (checked in debug builds), except
+// postTask.
 #pragma once
 
 #include "channels.h"
@@ -17,9 +18,11 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +88,7 @@ class Engine : public QObject {
                const std::string& channel, const QByteArray& message,
                channels::ReplyHandler onReply);
   void produceFrame();
+  Q_INVOKABLE void runPostedTask();
 
   QString assetsPath_;
   QByteArray assetsPathUtf8_;
@@ -103,6 +107,36 @@ class Engine : public QObject {
   std::map<std::string, channels::MessageHandler> pluginHandlers_;
   std::map<std::string, channels::MessageHandler> appHandlers_;
   std::unique_ptr<channels::BinaryMessenger> pluginEnd_;
+  std::mutex postedMutex_;  // guards posted_: postTask comes from any thread
+  std::deque<std::function<void()>> posted_;
 };
+
+// Calls `send` with a reply handler that hands the answer to the C call-back `reply`. When `send`
+// throws (memory ran out), `reply` runs at once with no data, as for a channel nobody serves, so
+// that what the sender keeps for the answer is released and it doesn't wait for ever.
+template <typename Send>
+void sendOrAnswerEmpty(Send&& send, MorvReplyCallback reply, void* userData) noexcept {
+  try {
+    send(channels::ReplyHandler([reply, userData](std::optional<QByteArray> answer) {
+      if (reply == nullptr) {
+        return;
+      }
+      if (!answer) {
+        reply(nullptr, 0, userData);
+        return;
+      }
+      reply(reinterpret_cast<const uint8_t*>(answer->constData()),
+            static_cast<size_t>(answer->size()), userData);
+    }));
+  } catch (...) {
+    if (reply != nullptr) {
+      reply(nullptr, 0, userData);
+    }
+  }
+}
+
+// Answers `response` with a copy of the bytes and frees the handle. When the copy can't be made,
+// the sender gets no reply data.
+void sendResponse(MorvResponseHandle* response, const uint8_t* data, size_t size) noexcept;
 
 }  // namespace morv::engine

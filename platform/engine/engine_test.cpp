@@ -3,6 +3,7 @@
 #include "app_side_bindings.h"
 #include "coro_test.h"
 #include "morv_engine.h"
+#include "threads/ui_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,10 @@
 #include <QLabel>
 
 #include <atomic>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace {
@@ -24,6 +29,16 @@ using morv::testing::waitUntil;
 
 MorvRegistrarRef handle(MorvRegistrar* registrar) {
   return registrar;
+}
+
+// The code of the ChannelError that `call` ends with; empty when it succeeds.
+std::string failureCode(QCoro::Task<Json> call) {
+  try {
+    runTask(std::move(call));
+  } catch (const ChannelError& error) {
+    return error.code();
+  }
+  return {};
 }
 
 class EngineTest : public ::testing::Test {
@@ -45,12 +60,7 @@ TEST_F(EngineTest, AppCallReachesPluginHandlerAndGetsItsResult) {
 
 TEST_F(EngineTest, CallOnAChannelNobodyServesFailsWithNoHandler) {
   MethodChannel app(AppBindings::instance().messenger(), "test/nobody");
-  try {
-    runTask(app.invoke("ping", Json()));
-    FAIL() << "expected a failure";
-  } catch (const ChannelError& error) {
-    EXPECT_EQ(error.code(), "no-handler");
-  }
+  EXPECT_EQ(failureCode(app.invoke("ping", Json())), "no-handler");
 }
 
 TEST_F(EngineTest, PluginThrowingReachesTheAppAsItsError) {
@@ -178,5 +188,109 @@ TEST(EngineCApi, MissingModuleGivesAControllerWithoutEngineOrView) {
   EXPECT_EQ(MorvViewControllerGetView(controller), nullptr);
   MorvViewControllerDestroy(controller);
 }
+
+// Nothing is thrown across the C interface, in either direction: a copy that can't be made (a
+// message larger than any memory) or a handler that throws ends in the entry's failure result.
+constexpr size_t kLargerThanMemory = static_cast<size_t>(std::numeric_limits<qsizetype>::max());
+
+struct Answer {
+  bool arrived = false;
+  bool empty = false;
+};
+
+void recordAnswer(const uint8_t* reply, size_t, void* userData) {
+  auto* answer = static_cast<Answer*>(userData);
+  answer->arrived = true;
+  answer->empty = reply == nullptr;
+}
+
+TEST_F(EngineTest, AMessageThatCantBeCopiedIsAnsweredAtOnceWithNoReply) {
+  const uint8_t byte = 0;
+  Answer toApp;
+  MorvMessengerSend(MorvRegistrarGetMessenger(handle(engine.registrar("p"))), "test/large", &byte,
+                    kLargerThanMemory, &recordAnswer, &toApp);
+  EXPECT_TRUE(toApp.arrived);
+  EXPECT_TRUE(toApp.empty);
+
+  Answer toPlugins;
+  const MorvAppBinding* binding = engine.appBinding();
+  binding->send(binding->engine, "test/large", &byte, kLargerThanMemory, &recordAnswer, &toPlugins);
+  EXPECT_TRUE(toPlugins.arrived);
+  EXPECT_TRUE(toPlugins.empty);
+}
+
+void keepResponse(MorvMessengerRef, const char*, const uint8_t*, size_t,
+                  MorvResponseHandle* response, void* kept) {
+  *static_cast<MorvResponseHandle**>(kept) = response;
+}
+
+TEST_F(EngineTest, AResponseThatCantBeCopiedReachesTheSenderAsNoReply) {
+  MorvResponseHandle* response = nullptr;
+  MorvMessengerRef messenger = MorvRegistrarGetMessenger(handle(engine.registrar("p")));
+  MorvMessengerSetMessageHandler(messenger, "test/kept", &keepResponse, &response);
+  MethodChannel app(AppBindings::instance().messenger(), "test/kept");
+  auto call = app.invoke("get", Json());
+  ASSERT_TRUE(waitUntil([&] { return response != nullptr; }));
+  const uint8_t byte = 0;
+  MorvMessengerSendResponse(messenger, response, &byte, kLargerThanMemory);
+  EXPECT_EQ(failureCode(std::move(call)), "no-handler");
+}
+
+TEST_F(EngineTest, AHandlerThatThrowsLeavesTheSenderWithNoReply) {
+  engine.pluginMessenger().setMessageHandler("test/throws",
+                                             [](const QByteArray&, morv::channels::Responder) {
+                                               throw std::runtime_error("the handler failed");
+                                             });
+  MethodChannel app(AppBindings::instance().messenger(), "test/throws");
+  EXPECT_EQ(failureCode(app.invoke("get", Json())), "no-handler");
+}
+
+#if MORV_DCHECK_IS_ON
+// Debug and sanitizer builds check the thread of every entry bound to the UI thread.
+TEST(EngineThreadDeathTest, EntriesOfTheUiThreadAbortWhenCalledFromAnother) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Engine engine(QDir::tempPath(), {}, 100, 100);
+  AppBindings::attach(engine.appBinding());
+  auto* engineHandle = reinterpret_cast<MorvEngineRef>(&engine);
+  MorvRegistrarRef registrar = handle(engine.registrar("p"));
+  MorvMessengerRef messenger = MorvRegistrarGetMessenger(registrar);
+  const struct {
+    const char* entry;
+    std::function<void()> call;
+  } cases[] = {
+      {"MorvEngineGetRegistrarForPlugin",
+       [&] { MorvEngineGetRegistrarForPlugin(engineHandle, "q"); }},
+      {"MorvEngineSetNextFrameCallback",
+       [&] {
+         MorvEngineSetNextFrameCallback(
+             engineHandle, [](void*) {}, nullptr);
+       }},
+      {"MorvRegistrarSetDestructionCallback",
+       [&] { MorvRegistrarSetDestructionCallback(registrar, nullptr, nullptr); }},
+      {"MorvMessengerSetMessageHandler",
+       [&] { MorvMessengerSetMessageHandler(messenger, "test/c", nullptr, nullptr); }},
+      {"MorvMessengerSend",
+       [&] { MorvMessengerSend(messenger, "test/c", nullptr, 0, nullptr, nullptr); }},
+      {"MorvMessengerSendResponse",
+       [&] { MorvMessengerSendResponse(messenger, nullptr, nullptr, 0); }},
+      {"send", [&] { AppBindings::instance().messenger().send("test/c", QByteArray(), {}); }},
+      {"setMethodHandler",
+       [&] { MethodChannel(engine.pluginMessenger(), "test/c").setMethodHandler({}); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DEATH(std::thread(c.call).join(),
+                 std::string(c.entry) + " \\(.*\\) must run on the UI thread")
+        << c.entry;
+  }
+  // The one entry for any thread.
+  int ran = 0;
+  std::thread([&] {
+    MorvRegistrarPostTask(
+        registrar, [](void* count) { ++*static_cast<int*>(count); }, &ran);
+  }).join();
+  EXPECT_TRUE(waitUntil([&] { return ran == 1; }));
+  AppBindings::detach();
+}
+#endif
 
 }  // namespace

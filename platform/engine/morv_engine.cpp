@@ -1,10 +1,14 @@
-// The C interface over Engine. Nothing is thrown across it.
+// The C interface over Engine. Nothing is thrown across it: every entry that can throw (most of
+// them allocate) catches everything at the boundary and gives its failure result; the others only
+// read or store pointers. Every entry but MorvRegistrarPostTask checks that it runs on the UI
+// thread.
 
 #include "morv_engine.h"
 
 #include "engine.h"
 #include "font_preparation.h"
 #include "monitor_dpi.h"
+#include "threads/ui_thread.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,17 +53,28 @@ QString resolveAgainstProgram(const char* path) {
 extern "C" {
 
 uint32_t MorvGetDpiForMonitor(void* monitor) {
-  return morv::engine::monitorDpi(monitor);
+  MORV_DCHECK_ON_UI_THREAD();
+  try {
+    return morv::engine::monitorDpi(monitor);
+  } catch (...) {
+    return 96;
+  }
 }
 
 void MorvEngineResyncOutputStreams(void) {
-  std::ios::sync_with_stdio(true);
+  MORV_DCHECK_ON_UI_THREAD();
+  try {
+    std::ios::sync_with_stdio(true);
+  } catch (...) {
+    // The streams stay as they were; flushing needs nothing of them.
+  }
   std::fflush(stdout);
   std::fflush(stderr);
 }
 
 MorvViewControllerRef MorvViewControllerCreate(int width, int height,
                                                const MorvEngineProject* project) {
+  MORV_DCHECK_ON_UI_THREAD();
   try {
     auto controller = std::make_unique<MorvViewController>();
     if (project == nullptr || qApp == nullptr) {
@@ -86,10 +101,13 @@ MorvViewControllerRef MorvViewControllerCreate(int width, int height,
 }
 
 void MorvViewControllerDestroy(MorvViewControllerRef controller) {
+  MORV_DCHECK_ON_UI_THREAD();
+  // Destructors don't throw.
   std::unique_ptr<MorvViewController> owned(controller);
 }
 
 MorvEngineRef MorvViewControllerGetEngine(MorvViewControllerRef controller) {
+  MORV_DCHECK_ON_UI_THREAD();
   if (controller == nullptr || !controller->ready) {
     return nullptr;
   }
@@ -97,6 +115,7 @@ MorvEngineRef MorvViewControllerGetEngine(MorvViewControllerRef controller) {
 }
 
 MorvViewRef MorvViewControllerGetView(MorvViewControllerRef controller) {
+  MORV_DCHECK_ON_UI_THREAD();
   if (controller == nullptr || !controller->ready || controller->engine->view() == nullptr) {
     return nullptr;
   }
@@ -104,52 +123,77 @@ MorvViewRef MorvViewControllerGetView(MorvViewControllerRef controller) {
 }
 
 void MorvViewControllerForceRedraw(MorvViewControllerRef controller) {
+  MORV_DCHECK_ON_UI_THREAD();
   if (controller == nullptr || !controller->engine) {
     return;
   }
-  if (QWidget* view = controller->engine->view()) {
-    view->update();
+  try {
+    if (QWidget* view = controller->engine->view()) {
+      view->update();
+    }
+    controller->engine->scheduleFrame();
+  } catch (...) {
+    // No frame: the next change of the view asks for one again.
   }
-  controller->engine->scheduleFrame();
 }
 
 bool MorvViewControllerHandleTopLevelWindowProc(MorvViewControllerRef, void*, uint32_t, uintptr_t,
                                                 intptr_t, intptr_t*) {
+  MORV_DCHECK_ON_UI_THREAD();
   // The view is an ordinary child widget: Qt delivers its input directly, so no top-level message
   // needs the engine's attention.
   return false;
 }
 
 void* MorvViewGetNativeWindow(MorvViewRef view) {
+  MORV_DCHECK_ON_UI_THREAD();
   return view;
 }
 
 void MorvEngineReloadSystemFonts(MorvEngineRef engine) {
-  if (engine != nullptr) {
+  MORV_DCHECK_ON_UI_THREAD();
+  if (engine == nullptr) {
+    return;
+  }
+  try {
     toEngine(engine)->reloadSystemFonts();
+  } catch (...) {
+    // The view keeps the fonts it had.
   }
 }
 
 void MorvEngineSetNextFrameCallback(MorvEngineRef engine, MorvVoidCallback callback,
                                     void* user_data) {
+  MORV_DCHECK_ON_UI_THREAD();
   if (engine == nullptr || callback == nullptr) {
     return;
   }
-  toEngine(engine)->setNextFrameCallback([callback, user_data] { callback(user_data); });
+  try {
+    toEngine(engine)->setNextFrameCallback([callback, user_data] { callback(user_data); });
+  } catch (...) {
+    // Not set: the earlier call-back, if any, stays.
+  }
 }
 
 MorvRegistrarRef MorvEngineGetRegistrarForPlugin(MorvEngineRef engine, const char* plugin_name) {
+  MORV_DCHECK_ON_UI_THREAD();
   if (engine == nullptr || plugin_name == nullptr) {
     return nullptr;
   }
-  return toEngine(engine)->registrar(plugin_name);
+  try {
+    return toEngine(engine)->registrar(plugin_name);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 MorvMessengerRef MorvRegistrarGetMessenger(MorvRegistrarRef registrar) {
+  MORV_DCHECK_ON_UI_THREAD();
   return reinterpret_cast<MorvMessengerRef>(registrar);
 }
 
 void* MorvRegistrarGetView(MorvRegistrarRef registrar) {
+  MORV_DCHECK_ON_UI_THREAD();
   return registrar == nullptr ? nullptr : registrar->engine->view();
 }
 
@@ -157,11 +201,16 @@ void MorvRegistrarPostTask(MorvRegistrarRef registrar, MorvVoidCallback task, vo
   if (registrar == nullptr || task == nullptr) {
     return;
   }
-  registrar->engine->postTask([task, user_data] { task(user_data); });
+  try {
+    registrar->engine->postTask([task, user_data] { task(user_data); });
+  } catch (...) {
+    // Dropped, as a task still queued when the engine goes is.
+  }
 }
 
 void MorvRegistrarSetDestructionCallback(MorvRegistrarRef registrar, MorvVoidCallback callback,
                                          void* user_data) {
+  MORV_DCHECK_ON_UI_THREAD();
   if (registrar == nullptr) {
     return;
   }
@@ -171,54 +220,50 @@ void MorvRegistrarSetDestructionCallback(MorvRegistrarRef registrar, MorvVoidCal
 
 void MorvMessengerSetMessageHandler(MorvMessengerRef messenger, const char* channel,
                                     MorvMessageHandler handler, void* user_data) {
+  MORV_DCHECK_ON_UI_THREAD();
   MorvRegistrar* registrar = toRegistrar(messenger);
   if (registrar == nullptr || channel == nullptr) {
     return;
   }
-  if (handler == nullptr) {
-    registrar->engine->setPluginHandler(channel, {});
-    return;
+  try {
+    if (handler == nullptr) {
+      registrar->engine->setPluginHandler(channel, {});
+      return;
+    }
+    registrar->engine->setPluginHandler(
+        channel, [messenger, handler, user_data, name = std::string(channel)](
+                     const QByteArray& message, morv::channels::Responder respond) {
+          auto response =
+              std::make_unique<MorvResponseHandle>(MorvResponseHandle{std::move(respond)});
+          handler(messenger, name.c_str(), reinterpret_cast<const uint8_t*>(message.constData()),
+                  static_cast<size_t>(message.size()), response.release(), user_data);
+        });
+  } catch (...) {
+    // The channel keeps the handler it had.
   }
-  registrar->engine->setPluginHandler(
-      channel, [messenger, handler, user_data, name = std::string(channel)](
-                   const QByteArray& message, morv::channels::Responder respond) {
-        auto response =
-            std::make_unique<MorvResponseHandle>(MorvResponseHandle{std::move(respond)});
-        handler(messenger, name.c_str(), reinterpret_cast<const uint8_t*>(message.constData()),
-                static_cast<size_t>(message.size()), response.release(), user_data);
-      });
 }
 
 void MorvMessengerSendResponse(MorvMessengerRef, MorvResponseHandle* response, const uint8_t* data,
                                size_t data_size) {
-  if (response == nullptr) {
-    return;
-  }
-  std::unique_ptr<MorvResponseHandle> owned(response);
-  owned->respond(
-      QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(data_size)));
+  MORV_DCHECK_ON_UI_THREAD();
+  morv::engine::sendResponse(response, data, data_size);
 }
 
 void MorvMessengerSend(MorvMessengerRef messenger, const char* channel, const uint8_t* message,
                        size_t message_size, MorvReplyCallback reply, void* user_data) {
+  MORV_DCHECK_ON_UI_THREAD();
   MorvRegistrar* registrar = toRegistrar(messenger);
   if (registrar == nullptr || channel == nullptr) {
     return;
   }
-  registrar->engine->deliverToApp(
-      channel,
-      QByteArray(reinterpret_cast<const char*>(message), static_cast<qsizetype>(message_size)),
-      [reply, user_data](std::optional<QByteArray> answer) {
-        if (reply == nullptr) {
-          return;
-        }
-        if (!answer) {
-          reply(nullptr, 0, user_data);
-          return;
-        }
-        reply(reinterpret_cast<const uint8_t*>(answer->constData()),
-              static_cast<size_t>(answer->size()), user_data);
-      });
+  morv::engine::sendOrAnswerEmpty(
+      [&](morv::channels::ReplyHandler onReply) {
+        registrar->engine->deliverToApp(channel,
+                                        QByteArray(reinterpret_cast<const char*>(message),
+                                                   static_cast<qsizetype>(message_size)),
+                                        std::move(onReply));
+      },
+      reply, user_data);
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "threads/ui_thread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -132,6 +133,7 @@ Preferences::Preferences(ConstructionKey, QString filePath, Values values,
     : filePath_(std::move(filePath)), values_(std::move(values)), version_(std::move(version)) {}
 
 QCoro::Task<Preferences*> Preferences::instance() {
+  MORV_DCHECK_ON_UI_THREAD();
   std::unique_ptr<Preferences>& instance = sharedInstance();
   if (!instance) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -155,6 +157,7 @@ void Preferences::refresh() {
 }
 
 std::optional<QString> Preferences::getString(const QString& key) const {
+  MORV_DCHECK_ON_UI_THREAD();
   return textIn(values_, key);
 }
 
@@ -190,6 +193,7 @@ QCoro::Task<void> Preferences::update(QString key, Change change) {
 }
 
 void Preferences::commit(const std::function<void(Values&)>& apply) {
+  MORV_DCHECK_ON_UI_THREAD();
   const QString folder = QFileInfo(filePath_).absolutePath();
   std::optional<files::FileLock> lock;
   try {

@@ -5,6 +5,7 @@
 #include "pdf_printer.h"
 #include "plugin_reply.h"
 #include "printing_protocol.h"
+#include "threads/ui_thread.h"
 
 #include <QBuffer>
 #include <QPdfDocument>
@@ -272,21 +273,29 @@ void dropLater(std::uint64_t id) {
   QTimer::singleShot(0, [id] { jobs().erase(id); });
 }
 
+// A C call-back of the engine: nothing is thrown back into it.
 void onLayoutReply(const uint8_t* reply, size_t size, void* userData) {
+  MORV_DCHECK_ON_UI_THREAD();
   const auto id = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(userData));
   auto found = jobs().find(id);
   if (found == jobs().end()) {
     return;  // the engine went, and the job with it
   }
-  std::optional<QByteArray> bytes;
-  if (reply != nullptr) {
-    bytes = QByteArray(reinterpret_cast<const char*>(reply), static_cast<qsizetype>(size));
+  try {
+    std::optional<QByteArray> bytes;
+    if (reply != nullptr) {
+      bytes = QByteArray(reinterpret_cast<const char*>(reply), static_cast<qsizetype>(size));
+    }
+    found->second->layoutArrived(std::move(bytes));
+  } catch (...) {
+    // Memory ran out: the job goes, and its request answers "cancelled".
+    jobs().erase(found);
   }
-  found->second->layoutArrived(std::move(bytes));
 }
 
 void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message, size_t size,
                MorvResponseHandle* response, void* userData) {
+  MORV_DCHECK_ON_UI_THREAD();
   static std::uint64_t nextId = 1;
   PluginReply reply(messenger, response, kUnansweredText);
   std::optional<Request> request;
@@ -313,6 +322,7 @@ void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message, 
 }
 
 void onEngineDestroyed(void* userData) {
+  MORV_DCHECK_ON_UI_THREAD();
   auto* registrar = static_cast<MorvRegistrarRef>(userData);
   std::erase_if(jobs(),
                 [registrar](const auto& entry) { return entry.second->registrar() == registrar; });

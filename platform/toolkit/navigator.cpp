@@ -1,5 +1,6 @@
 #include "toolkit/navigator.h"
 
+#include "threads/ui_thread.h"
 #include "toolkit/material_app.h"
 #include "toolkit/page.h"
 
@@ -53,6 +54,7 @@ Navigator* Navigator::of(const QWidget* widget) {
 }
 
 void Navigator::setRoutes(std::vector<Route> routes) {
+  MORV_DCHECK_ON_UI_THREAD();
   routes_ = std::move(routes);
 }
 
@@ -62,6 +64,7 @@ bool Navigator::hasRoute(const QString& name) const {
 }
 
 QWidget* Navigator::pushNamed(const QString& name) {
+  MORV_DCHECK_ON_UI_THREAD();
   const auto route =
       std::find_if(routes_.begin(), routes_.end(), [&](const Route& r) { return r.name == name; });
   if (route == routes_.end() || !route->builder) {
@@ -71,10 +74,12 @@ QWidget* Navigator::pushNamed(const QString& name) {
 }
 
 QWidget* Navigator::push(std::unique_ptr<QWidget> page) {
+  MORV_DCHECK_ON_UI_THREAD();
   return pushEntry(std::move(page), QString(), {});
 }
 
 QWidget* Navigator::pushAndRemoveAll(std::unique_ptr<QWidget> page) {
+  MORV_DCHECK_ON_UI_THREAD();
   std::vector<QPointer<QWidget>> old;
   for (const Entry& entry : stack_) {
     old.push_back(entry.page);
@@ -108,6 +113,7 @@ QWidget* Navigator::pushEntry(std::unique_ptr<QWidget> page, const QString& name
 }
 
 bool Navigator::pop() {
+  MORV_DCHECK_ON_UI_THREAD();
   if (!canPop()) {
     return false;
   }

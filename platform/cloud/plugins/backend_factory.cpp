@@ -5,12 +5,24 @@
 #include "local_store_module.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace morv::cloud {
 
 namespace {
 
 std::atomic<std::chrono::milliseconds::rep> deadlineMs{kDefaultCallDeadline.count()};
+
+struct TestingMaker {
+  std::mutex mutex;
+  BackendMaker maker;
+};
+
+TestingMaker& testingMaker() {
+  static TestingMaker instance;
+  return instance;
+}
 
 std::unique_ptr<DocumentBackend> loadLocalStore(const std::string& path) {
   static engine::LazyLibrary library(MORV_LOCAL_STORE_MODULE_FILE);
@@ -33,6 +45,14 @@ std::unique_ptr<DocumentBackend> loadLocalStore(const std::string& path) {
 std::unique_ptr<DocumentBackend> makeBackend(const AppOptions& options,
                                              const std::string& localStorePath,
                                              std::chrono::milliseconds callDeadline) {
+  BackendMaker maker;
+  {
+    std::lock_guard lock(testingMaker().mutex);
+    maker = testingMaker().maker;
+  }
+  if (maker) {
+    return maker(options);
+  }
   if (options.projectId.empty()) {
     // Its calls are bounded by the wait for a busy file; nothing else keeps them.
     return loadLocalStore(localStorePath);
@@ -46,6 +66,11 @@ std::chrono::milliseconds callDeadline() {
 
 void setCallDeadline(std::chrono::milliseconds deadline) {
   deadlineMs = deadline.count();
+}
+
+void setBackendMakerForTesting(BackendMaker maker) {
+  std::lock_guard lock(testingMaker().mutex);
+  testingMaker().maker = std::move(maker);
 }
 
 }  // namespace morv::cloud

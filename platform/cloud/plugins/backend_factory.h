@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,11 +21,16 @@ QString localStorePath();
 // projectId: nothing is configured on this machine), else Cloud Firestore for that project, each
 // of its calls bounded by `callDeadline`. Throws CloudError("unimplemented") for a project when
 // the host was built without the Firestore backend, and CloudError("unavailable") when the local
-// store's library can't be loaded. Making a backend loads its library on first use but does no
-// other I/O; its first call connects.
+// store's library can't be loaded. Making a backend may take a while: it loads its library on
+// first use, and Firestore's reads the system's certificates; its first call connects.
 std::unique_ptr<DocumentBackend> makeBackend(
     const AppOptions& options, const std::string& localStorePath,
     std::chrono::milliseconds callDeadline = kDefaultCallDeadline);
+
+// Tests only: makeBackend() calls `maker` instead from now on, or works as above again when it is
+// empty. Thread-safe.
+using BackendMaker = std::function<std::unique_ptr<DocumentBackend>(const AppOptions& options)>;
+void setBackendMakerForTesting(BackendMaker maker);
 
 // The deadline that the database plug-in gives the backends it makes from now on: the default,
 // kDefaultCallDeadline, unless set otherwise (tests set a short one). Thread-safe.

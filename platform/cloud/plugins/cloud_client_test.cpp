@@ -29,7 +29,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -103,6 +106,23 @@ class CloudClient : public ::testing::Test {
     AppBindings::detach();
     engine_.reset();
     removeLocalStore();
+  }
+
+  static Fields store(const char* code) {
+    Fields fields;
+    fields.emplace_back("code", code);
+    return fields;
+  }
+  // An add on the app `app` straight over the plug-in's channel: the client itself reaches the
+  // default app only.
+  static QCoro::Task<morv::cloud::Json> addOn(std::string app, Fields fields) {
+    morv::cloud::Json args = morv::cloud::Json::object();
+    args["app"] = std::move(app);
+    args["collection"] = "stores";
+    args["fields"] = morv::cloud::encodeFields(fields);
+    morv::channels::MethodChannel channel(AppBindings::instance().messenger(),
+                                          morv::cloud::protocol::kFirestoreChannel);
+    co_return co_await channel.invoke(morv::cloud::protocol::kAdd, std::move(args));
   }
 
   std::unique_ptr<Engine> engine_;
@@ -335,22 +355,6 @@ class SilentCloud : public CloudClient {
     options.projectId = "morv-silent-test";
     return options;
   }
-  static Fields store(const char* code) {
-    Fields fields;
-    fields.emplace_back("code", code);
-    return fields;
-  }
-  // An add on the app `app` straight over the plug-in's channel: the client itself reaches the
-  // default app only.
-  static QCoro::Task<morv::cloud::Json> addOn(std::string app, Fields fields) {
-    morv::cloud::Json args = morv::cloud::Json::object();
-    args["app"] = std::move(app);
-    args["collection"] = "stores";
-    args["fields"] = morv::cloud::encodeFields(fields);
-    morv::channels::MethodChannel channel(AppBindings::instance().messenger(),
-                                          morv::cloud::protocol::kFirestoreChannel);
-    co_return co_await channel.invoke(morv::cloud::protocol::kAdd, std::move(args));
-  }
 
   SilentHttp2Server silent_;
 };
@@ -422,6 +426,111 @@ TEST_F(SilentCloud, ClosingWhileCallsWaitForTheSilentServerEndsAtOnce) {
       << "closing waited for the calls in flight";
   QCoreApplication::processEvents();
   EXPECT_EQ(completed, 0) << "no answer comes from an engine that is gone";
+}
+
+// Backends whose making takes as long as the test wants, as loading the Firestore library or
+// reading the system's certificates can; each is the local store.
+class SlowBackend : public CloudClient {
+ protected:
+  void SetUp() override {
+    CloudClient::SetUp();
+    morv::cloud::setBackendMakerForTesting([this](const AppOptions& options) {
+      std::unique_lock lock(mutex_);
+      ++makes_[options.projectId];
+      changed_.notify_all();
+      if (options.projectId == kSlowProject) {
+        // Bounded, so that a plug-in that waits for this can't hang the test.
+        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+      }
+      if (options.projectId == kRefusedProject && makes_[options.projectId] == 1) {
+        throw CloudError("unavailable", "the first making fails");
+      }
+      lock.unlock();
+      return std::unique_ptr<morv::cloud::DocumentBackend>(
+          std::make_unique<LocalDocumentStore>(localStorePath()));
+    });
+  }
+  void TearDown() override {
+    release();
+    CloudClient::TearDown();
+    morv::cloud::setBackendMakerForTesting({});
+  }
+
+  static AppOptions project(const char* projectId) {
+    AppOptions options = localOptions();
+    options.projectId = projectId;
+    return options;
+  }
+  int makes(const std::string& projectId) {
+    std::lock_guard lock(mutex_);
+    return makes_[projectId];
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+  static constexpr const char* kSlowProject = "morv-slow-making";
+  static constexpr const char* kRefusedProject = "morv-refused-once";
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, int> makes_;
+  bool released_ = false;
+};
+
+TEST_F(SlowBackend, MakingOneAppsBackendHoldsUpNoOtherAppAndHappensOnce) {
+  runTask(CloudApp::initializeDefault(project(kSlowProject)));
+  CloudAppRegistry::create("local", localOptions());
+  const auto stores = Firestore::instance().collection("stores");
+  std::vector<std::string> ended;
+  auto slow = [&](const char* code) -> QCoro::Task<void> {
+    co_await stores.add(store(code));
+    ended.push_back(code);
+  };
+  auto local = [&]() -> QCoro::Task<void> {
+    co_await addOn("local", store("MRV-LOCL"));
+    ended.push_back("MRV-LOCL");
+  };
+  auto first = slow("MRV-SLW1");
+  auto second = slow("MRV-SLW2");
+  ASSERT_TRUE(waitUntil([&] { return makes(kSlowProject) == 1; }));
+  auto other = local();
+  ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }, 4000))
+      << "the call on another app waited while a backend was made";
+  EXPECT_EQ(ended, std::vector<std::string>{"MRV-LOCL"});
+
+  release();
+  ASSERT_TRUE(waitUntil([&] { return ended.size() == 3; }));
+  EXPECT_EQ(makes(kSlowProject), 1) << "the second call made the app's backend again";
+  LocalDocumentStore direct(localStorePath());
+  for (const char* code : {"MRV-SLW1", "MRV-SLW2", "MRV-LOCL"}) {
+    EXPECT_EQ(direct.queryEqual("stores", "code", code, 10).size(), 1u) << code;
+  }
+}
+
+TEST_F(SlowBackend, ABackendThatCantBeMadeFailsItsCallAndTheNextCallMakesItAgain) {
+  runTask(CloudApp::initializeDefault(project(kRefusedProject)));
+  const auto stores = Firestore::instance().collection("stores");
+  try {
+    runTask(stores.add(store("MRV-FAIL")));
+    ADD_FAILURE() << "the call succeeded";
+  } catch (const CloudError& error) {
+    EXPECT_EQ(error.code(), "unavailable") << error.what();
+  }
+  runTask(stores.add(store("MRV-NEXT")));
+  EXPECT_EQ(makes(kRefusedProject), 2);
+}
+
+TEST_F(SlowBackend, ClosingAfterAFailedMakingEndsCleanly) {
+  runTask(CloudApp::initializeDefault(project(kRefusedProject)));
+  EXPECT_THROW(runTask(Firestore::instance().collection("stores").add(store("MRV-FAIL"))),
+               CloudError);
+  // The plug-in ends with the app's slot still empty.
+  AppBindings::detach();
+  engine_.reset();
+  EXPECT_EQ(makes(kRefusedProject), 1);
 }
 
 TEST(CloudBackendChoice, NoProjectMeansTheLocalStoreAndAProjectNever) {

@@ -7,6 +7,7 @@
 #include "internal/call_answer.h"
 #include "internal/protocol.h"
 #include "plugin_reply.h"
+#include "threads/ui_thread.h"
 
 #include <map>
 #include <mutex>
@@ -50,10 +51,16 @@ Json answer(const std::string& method, const Json& args) {
   throw CloudError("unimplemented", "the cloud core has no method \"" + method + "\"");
 }
 
+// A C call-back of the engine: nothing is thrown back into it. A reply that can't be made (memory
+// ran out) is answered "cancelled" as it goes.
 void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message, size_t size,
                MorvResponseHandle* response, void*) {
+  MORV_DCHECK_ON_UI_THREAD();
   plugin::PluginReply reply(messenger, response);
-  reply.send(internal::answerCall(message, size, &answer));
+  try {
+    reply.send(internal::answerCall(message, size, &answer));
+  } catch (...) {
+  }
 }
 
 }  // namespace
@@ -89,7 +96,9 @@ void CloudAppRegistry::clearForTesting() {
 
 }  // namespace morv::cloud
 
+// Can't throw: the engine's C interface doesn't.
 extern "C" void MorvCloudCorePluginRegisterWithRegistrar(MorvRegistrarRef registrar) {
+  MORV_DCHECK_ON_UI_THREAD();
   MorvMessengerSetMessageHandler(MorvRegistrarGetMessenger(registrar),
                                  morv::cloud::protocol::kCoreChannel, &morv::cloud::onMessage,
                                  nullptr);

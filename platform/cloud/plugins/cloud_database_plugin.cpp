@@ -17,10 +17,12 @@
 #include "internal/call_answer.h"
 #include "internal/protocol.h"
 #include "plugin_reply.h"
+#include "threads/ui_thread.h"
 #include "value_codec.h"
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <map>
@@ -58,6 +60,7 @@ class CloudDatabasePlugin {
   // UI thread. The order matters: no new call may start, the ones in flight are cancelled, and
   // only once every worker has stopped are the answers they left (and the backends) released.
   void shutDown() {
+    MORV_DCHECK_ON_UI_THREAD();
     std::vector<std::thread> workers;
     std::deque<Job> dropped;
     {
@@ -73,8 +76,10 @@ class CloudDatabasePlugin {
     {
       std::lock_guard lock(backendsMutex_);
       closing_ = true;
-      for (auto& [name, backend] : backends_) {
-        backend.backend->cancelPending();
+      for (auto& [name, slot] : backends_) {
+        if (slot.backend) {  // none yet while it is made, or when making it failed
+          slot.backend->cancelPending();
+        }
       }
       for (const std::weak_ptr<DocumentBackend>& replaced : replaced_) {
         if (std::shared_ptr<DocumentBackend> backend = replaced.lock()) {
@@ -110,16 +115,23 @@ class CloudDatabasePlugin {
     AppOptions options;
     // Shared with the calls that run on it: a backend replaced meanwhile lives until they end.
     std::shared_ptr<DocumentBackend> backend;
+    bool making = false;  // a worker is making the app's backend
   };
 
+  // A C call-back of the engine: nothing is thrown back into it. A call that fails here (memory
+  // ran out) is answered "cancelled" as its reply goes.
   static void onMessage(MorvMessengerRef messenger, const char*, const uint8_t* message,
                         size_t size, MorvResponseHandle* response, void* self) {
-    static_cast<CloudDatabasePlugin*>(self)->accept(PluginReply(messenger, response), message,
-                                                    size);
+    try {
+      static_cast<CloudDatabasePlugin*>(self)->accept(PluginReply(messenger, response), message,
+                                                      size);
+    } catch (...) {
+    }
   }
 
   // UI thread: decodes the call, then queues it for the worker.
   void accept(PluginReply reply, const uint8_t* message, size_t size) {
+    MORV_DCHECK_ON_UI_THREAD();
     std::optional<Job> job;
     const QByteArray refusal = internal::answerCall(
         message, size, [&](const std::string& method, const Json& args) -> Json {
@@ -244,24 +256,44 @@ class CloudDatabasePlugin {
   }
 
   // Worker thread. A backend is made on the first call for its app (again when the app's options
-  // changed) and kept; making one does no I/O, so it is registered before it can block.
+  // changed) and kept. Making one may load the Firestore library and read the system's
+  // certificates, which takes a while: that is done outside the lock, so that calls on other apps
+  // and shutDown() don't wait for it, by one worker per app at a time (the others wait for what it
+  // made), and published under the lock before the backend can block.
   std::shared_ptr<DocumentBackend> backendFor(const std::string& appName,
                                               const AppOptions& options) {
-    std::lock_guard lock(backendsMutex_);
-    AppBackend& slot = backends_[appName];
-    if (!slot.backend || !(slot.options == options)) {
-      if (slot.backend) {
-        // Calls may still run on it; shutDown() must reach them too.
-        std::erase_if(replaced_, [](const auto& backend) { return backend.expired(); });
-        replaced_.push_back(slot.backend);
-      }
-      slot.backend = makeBackend(options, localStorePath_, callDeadline());
-      slot.options = options;
-      if (closing_) {
-        slot.backend->cancelPending();
-      }
+    std::unique_lock lock(backendsMutex_);
+    AppBackend& slot = backends_[appName];  // stays put: backends_ only grows while workers run
+    backendMade_.wait(lock, [&slot] { return !slot.making; });
+    if (slot.backend && slot.options == options) {
+      return slot.backend;
     }
-    return slot.backend;
+    slot.making = true;
+    lock.unlock();
+    std::shared_ptr<DocumentBackend> made;
+    std::exception_ptr failure;
+    try {
+      made = makeBackend(options, localStorePath_, callDeadline());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    slot.making = false;
+    backendMade_.notify_all();
+    if (failure) {
+      std::rethrow_exception(failure);  // the next call tries again
+    }
+    if (slot.backend) {
+      // Calls may still run on it; shutDown() must reach them too.
+      std::erase_if(replaced_, [](const auto& backend) { return backend.expired(); });
+      replaced_.push_back(slot.backend);
+    }
+    slot.backend = made;
+    slot.options = options;
+    if (closing_) {
+      made->cancelPending();
+    }
+    return made;
   }
 
   static void deliverFinishedOf(void* registrar);
@@ -269,6 +301,7 @@ class CloudDatabasePlugin {
  public:
   // UI thread.
   void deliverFinished() {
+    MORV_DCHECK_ON_UI_THREAD();
     std::deque<Finished> ready;
     {
       std::lock_guard lock(mutex_);
@@ -295,6 +328,7 @@ class CloudDatabasePlugin {
   bool deliveryPosted_ = false;
 
   std::mutex backendsMutex_;  // guards backends_, replaced_ and closing_ against shutDown()
+  std::condition_variable backendMade_;
   std::map<std::string, AppBackend> backends_;
   std::vector<std::weak_ptr<DocumentBackend>> replaced_;
   bool closing_ = false;
@@ -306,15 +340,24 @@ std::map<MorvRegistrarRef, std::unique_ptr<CloudDatabasePlugin>>& plugins() {
   return instances;
 }
 
+// The engine's task: nothing is thrown back into it.
 void CloudDatabasePlugin::deliverFinishedOf(void* registrar) {
   auto found = plugins().find(static_cast<MorvRegistrarRef>(registrar));
   if (found != plugins().end()) {
-    found->second->deliverFinished();
+    try {
+      found->second->deliverFinished();
+    } catch (...) {
+      // What wasn't delivered answers "cancelled" as it goes.
+    }
   }
 }
 
 void onEngineDestroyed(void* registrar) {
-  plugins().erase(static_cast<MorvRegistrarRef>(registrar));
+  MORV_DCHECK_ON_UI_THREAD();
+  try {
+    plugins().erase(static_cast<MorvRegistrarRef>(registrar));
+  } catch (...) {
+  }
 }
 
 }  // namespace
@@ -322,6 +365,7 @@ void onEngineDestroyed(void* registrar) {
 
 extern "C" void MorvCloudFirestorePluginRegisterWithRegistrar(MorvRegistrarRef registrar) {
   using morv::cloud::CloudDatabasePlugin;
+  MORV_DCHECK_ON_UI_THREAD();
   if (registrar == nullptr) {
     return;
   }
@@ -330,7 +374,7 @@ extern "C" void MorvCloudFirestorePluginRegisterWithRegistrar(MorvRegistrarRef r
     plugins.erase(registrar);  // registered again: the earlier one ends first
     plugins.emplace(registrar, std::make_unique<CloudDatabasePlugin>(registrar));
     MorvRegistrarSetDestructionCallback(registrar, &morv::cloud::onEngineDestroyed, registrar);
-  } catch (const std::exception&) {
+  } catch (...) {
     // Nothing is thrown across the C interface: without its plug-in the channel has no handler,
     // and the application's calls fail with "no-handler".
   }

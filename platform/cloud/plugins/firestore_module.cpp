@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 namespace {
-void copyText(const std::string& text, char* buffer, size_t size) {
+// Takes a view, so that copying allocates nothing: it also runs when memory ran out.
+void copyText(std::string_view text, char* buffer, size_t size) {
   if (buffer == nullptr || size == 0) {
     return;
   }
@@ -33,6 +35,9 @@ extern "C" MORV_FIRESTORE_EXPORT void* MorvCreateFirestoreBackend(const void* op
   } catch (const std::exception& error) {
     copyText("internal", code, code_size);
     copyText(error.what(), message, message_size);
+  } catch (...) {
+    copyText("internal", code, code_size);
+    copyText("the Cloud Firestore backend could not be made", message, message_size);
   }
   return nullptr;
 }

@@ -4,13 +4,12 @@
 #include "local_document_store.h"
 
 #include <memory>
-#include <new>
 
 extern "C" MORV_MODULE_EXPORT void* MorvCreateLocalDocumentStore(const char* path) {
   try {
     // The caller takes it over at once.
     return std::make_unique<morv::cloud::LocalDocumentStore>(path).release();
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
     return nullptr;
   }
 }

@@ -12,7 +12,8 @@
 #define MORV_LOCAL_STORE_MODULE_ENTRY "MorvCreateLocalDocumentStore"
 
 /* Makes the store on the file `path` (UTF-8; opened on the store's first call). Returns a new
- * morv::cloud::DocumentBackend* that the caller owns, or NULL when memory runs out. Never throws.
+ * morv::cloud::DocumentBackend* that the caller owns, or NULL when it can't be made (memory ran
+ * out). Never throws.
  */
 typedef void* (*MorvCreateLocalDocumentStoreFunction)(const char* path);
 

@@ -1,5 +1,7 @@
 #include "channels.h"
 
+#include "threads/ui_thread.h"
+
 #include <exception>
 #include <utility>
 
@@ -79,8 +81,8 @@ ReplyAwaiter::ReplyAwaiter(BinaryMessenger& messenger, std::string channel, QByt
       message_(std::move(message)),
       state_(std::make_shared<State>()) {}
 
-void ReplyAwaiter::await_suspend(std::coroutine_handle<> waiting) {
-  state_->waiting = waiting;
+bool ReplyAwaiter::await_suspend(std::coroutine_handle<> waiting) {
+  MORV_DCHECK_ON_UI_THREAD();
   messenger_.send(channel_, message_, [state = state_](std::optional<QByteArray> reply) {
     if (state->done) {
       return;  // a second answer to one message is ignored
@@ -91,6 +93,13 @@ void ReplyAwaiter::await_suspend(std::coroutine_handle<> waiting) {
       std::exchange(state->waiting, {}).resume();
     }
   });
+  // A message that could not be sent is answered at once: then the coroutine goes on without
+  // waiting.
+  if (state_->done) {
+    return false;
+  }
+  state_->waiting = waiting;
+  return true;
 }
 
 std::optional<QByteArray> ReplyAwaiter::await_resume() {
@@ -101,6 +110,7 @@ MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string name)
     : messenger_(&messenger), name_(std::move(name)) {}
 
 QCoro::Task<Json> MethodChannel::invoke(std::string method, Json args) const {
+  MORV_DCHECK_ON_UI_THREAD();
   BinaryMessenger& messenger = *messenger_;
   const std::string channel = name_;
   // A named awaiter: GCC 12 mishandles temporaries that live across a co_await.
@@ -129,6 +139,7 @@ QCoro::Task<void> answer(MethodChannel::MethodHandler handler, QByteArray messag
 }  // namespace
 
 void MethodChannel::setMethodHandler(MethodHandler handler) const {
+  MORV_DCHECK_ON_UI_THREAD();
   if (!handler) {
     messenger_->setMessageHandler(name_, {});
     return;

@@ -3,9 +3,9 @@
  *
  * A plain C ABI, so that any host binary can load any engine build. Every handle is opaque and
  * owned by the engine library; the host owns only the view controller it created, which it releases
- * with MorvViewControllerDestroy. All calls are made on the UI thread, except
- * MorvRegistrarPostTask, which any thread may call. No call throws; failures are reported by null
- * handles or false results.
+ * with MorvViewControllerDestroy. All calls are made on the UI thread (debug and sanitizer builds
+ * check it and abort), except MorvRegistrarPostTask, which any thread may call. No call throws;
+ * failures are reported by null handles, false results or a reply without data.
  */
 #ifndef MORV_ENGINE_H_
 #define MORV_ENGINE_H_

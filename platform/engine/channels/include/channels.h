@@ -1,7 +1,8 @@
 // Message channels on both sides of the engine: bytes in both directions, and a JSON method codec
 // on top (a call is {"method", "args"}; a reply is {"result"} or {"error": {"code", "message"}}).
 //
-// Everything here is used on the UI thread only. A reply callback runs on the UI thread.
+// Everything here is used on the UI thread only (checked in debug builds). A reply callback runs
+// on the UI thread.
 #pragma once
 
 #include <QByteArray>
@@ -65,7 +66,8 @@ class ReplyAwaiter {
  public:
   ReplyAwaiter(BinaryMessenger& messenger, std::string channel, QByteArray message);
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> waiting);
+  // Sends the message; false (go on at once) when the reply came during the send.
+  bool await_suspend(std::coroutine_handle<> waiting);
   std::optional<QByteArray> await_resume();
 
  private:

@@ -3,14 +3,14 @@
 // by the organisation and application names that the host sets). The file is one compact JSON
 // object in UTF-8, keys in order, written by json/writer.h; any JSON text is read.
 //
-// One process-wide instance, owned by this module; use it on the UI thread only. Reads are served
-// from memory; each open reads the file again when another process has changed it since. Every
-// write or removal locks the file against the other processes of the profile, reads it again if
-// one of them has changed it, applies the change to what is there and replaces the whole file
-// durably (a new file for the owner only, synced, renamed into place, the folder synced), so that
-// two instances never drop each other's values, and a crash or a full disk mid-write leaves the
-// previous file whole. A write that can't be made throws with the system's reason and leaves the
-// values as they were, so what is read keeps matching what is on disk.
+// One process-wide instance, owned by this module; use it on the UI thread only (checked in debug
+// builds). Reads are served from memory; each open reads the file again when another process has
+// changed it since. Every write or removal locks the file against the other processes of the
+// profile, reads it again if one of them has changed it, applies the change to what is there and
+// replaces the whole file durably (a new file for the owner only, synced, renamed into place, the
+// folder synced), so that two instances never drop each other's values, and a crash or a full disk
+// mid-write leaves the previous file whole. A write that can't be made throws with the system's
+// reason and leaves the values as they were, so what is read keeps matching what is on disk.
 #pragma once
 
 #include <QByteArray>

@@ -4,7 +4,7 @@
 // stack (they are its Qt children) and deletes a page (deleteLater) once it has left the stack and
 // its transition has ended, so a QPointer to a closed page becomes null. The top page gets the
 // focus: back on the control of its own that had it last, else on its initial focus (see Page),
-// else on the page itself. UI thread only.
+// else on the page itself. UI thread only (checked in debug builds).
 #pragma once
 
 #include <QPointer>
