@@ -10,11 +10,11 @@
 #include "toolkit/segmented_button.h"
 #include "toolkit/text_field.h"
 
-#include "backend_factory.h"
-#include "firestore_client.h"
-#include "testing/silent_http2_server.h"
-
+#include "cloud_plugins_testing.h"
+#include "document_backend.h"
 #include "emulator_port.h"
+#include "firestore_client.h"
+#include "silent_http2_server.h"
 
 #include <nlohmann/json.hpp>
 
@@ -234,12 +234,12 @@ class SilentCloudTest : public FailingCloudTest {
  protected:
   void SetUp() override {
     host_ = silent_.host();
-    morv::cloud::setCallDeadline(std::chrono::seconds(2));
+    MorvCloudFirestorePluginSetCallDeadlineForTesting(2000);
     MainRoadTest::SetUp();
   }
   void TearDown() override {
     MainRoadTest::TearDown();
-    morv::cloud::setCallDeadline(morv::cloud::kDefaultCallDeadline);
+    MorvCloudFirestorePluginSetCallDeadlineForTesting(morv::cloud::kDefaultCallDeadline.count());
   }
 
   morv::cloud::testing::SilentHttp2Server silent_;

@@ -54,17 +54,3 @@ function(morv_add_gtest name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300
                                           LABELS "wine;${ARG_LABELS}")
 endfunction()
-
-# What the tests of several folders share: the log that the stand-ins write, and the helpers.
-set(MORV_WIN_TESTING_DIR ${PROJECT_SOURCE_DIR}/platform/testing/windows)
-add_library(morv_win_test_log STATIC ${MORV_WIN_TESTING_DIR}/test_log.cpp)
-target_include_directories(morv_win_test_log PUBLIC ${MORV_WIN_TESTING_DIR})
-target_link_libraries(morv_win_test_log PRIVATE morv_warnings)
-add_library(morv_win_test_support STATIC ${MORV_WIN_TESTING_DIR}/test_support.cpp)
-target_link_libraries(morv_win_test_support PUBLIC morv_win_test_log PRIVATE morv_warnings)
-
-add_subdirectory(platform/random)
-include(platform/files/windows.cmake)
-include(platform/engine/windows.cmake)
-include(platform/cloud/windows.cmake)
-add_subdirectory(host/windows)

@@ -278,10 +278,8 @@ TEST_F(CheckinPageTest, SessionWithoutAUserNameUploadsANullName) {
   QTest::mouseClick(button(page, "保存（ローカル + クラウド）"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return !snackText().isEmpty(); }));
   EXPECT_EQ(snackText(), QStringLiteral("保存しました（平均 3.0）"));
-  morv::cloud::LocalDocumentStore store(
-      morv::cloud::LocalDocumentStore::defaultPath().toStdString());
-  auto uploaded = store.queryEqual("stores/store-9/checkins", "userName",
-                                   morv::cloud::Value(morv::cloud::Null{}), 5);
+  auto uploaded = cloudDocuments("stores/store-9/checkins", "userName",
+                                 morv::cloud::Value(morv::cloud::Null{}), 5);
   ASSERT_EQ(uploaded.size(), 1u);
   EXPECT_EQ(uploaded[0].fields.back().first, "userName");
 }

@@ -1,6 +1,5 @@
 #include "pages/onboarding_page.h"
 
-#include "local_document_store.h"
 #include "pages/home_page.h"
 #include "services/record_store.h"
 #include "testing/app_fixture.h"
@@ -47,9 +46,7 @@ class OnboardingPageTest : public AppFixture {
   static std::vector<morv::cloud::Document> cloudDocuments(const std::string& collection,
                                                            const std::string& field,
                                                            const std::string& value) {
-    morv::cloud::LocalDocumentStore store(
-        morv::cloud::LocalDocumentStore::defaultPath().toStdString());
-    return store.queryEqual(collection, field, morv::cloud::Value(value), 10);
+    return AppFixture::cloudDocuments(collection, field, morv::cloud::Value(value), 10);
   }
   // Registers a store through the screen; returns its code.
   QString registerStore(const QString& storeName, const QString& userName) {
@@ -326,10 +323,8 @@ class StoreCodeDrawTest : public OnboardingPageTest {
   }
   // Stores already registered, one per code.
   static void seed(const QStringList& codes) {
-    morv::cloud::LocalDocumentStore store(
-        morv::cloud::LocalDocumentStore::defaultPath().toStdString());
     for (const QString& code : codes) {
-      store.add("stores", {{"name", "既存店"}, {"code", code.toStdString()}});
+      addCloudDocument("stores", {{"name", "既存店"}, {"code", code.toStdString()}});
     }
   }
   // The codes that registration will draw, in order; counts the draws.

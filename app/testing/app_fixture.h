@@ -1,17 +1,19 @@
 // A running application in the test process: a headless engine with the real cloud plug-ins (on
 // the embedded local store of the test's private profile), the module bound to it, the cloud app
-// initialised, fresh preferences, and MorvApp as the root once `startApp` is called.
+// initialised, fresh preferences, and MorvApp as the root once `startApp` is called. The test
+// plays the host: it registers the plug-ins through their entries, and the screens reach them
+// through the engine.
 #pragma once
 
 #include "main.h"
 
 #include "app_side_bindings.h"
 #include "cloud_app.h"
-#include "cloud_core_plugin.h"
 #include "cloud_plugins.h"
+#include "cloud_plugins_testing.h"
 #include "coro_test.h"
 #include "engine.h"
-#include "local_document_store.h"
+#include "firestore_client.h"
 #include "preferences/preferences.h"
 #include "services/store_session.h"
 #include "testing/fresh_profile.h"
@@ -27,6 +29,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace morv::testing {
 
@@ -36,7 +40,7 @@ class AppFixture : public ::testing::Test {
     qputenv("MORV_NO_ANIMATIONS", "1");
     resetProfile();
     cloud::CloudApp::resetForTesting();
-    cloud::CloudAppRegistry::clearForTesting();
+    MorvCloudCorePluginClearAppsForTesting();
     engine = std::make_unique<engine::Engine>(QDir::tempPath(), QStringList(), 1024, 768);
     MorvCloudFirestorePluginRegisterWithRegistrar(
         engine->registrar(MORV_CLOUD_FIRESTORE_PLUGIN_NAME));
@@ -51,6 +55,13 @@ class AppFixture : public ::testing::Test {
   // Starts again as a second machine that shares the cloud (and its local store file): new
   // preferences, a new run.
   void restartAsAnotherMachine();
+
+  // What the cloud holds, through the application's own client as the screens reach it: the
+  // documents of `collection` whose `field` equals `value`, at most `limit`; and a new document.
+  static std::vector<cloud::Document> cloudDocuments(const std::string& collection,
+                                                     const std::string& field, cloud::Value value,
+                                                     int limit);
+  static void addCloudDocument(const std::string& collection, cloud::Fields fields);
 
   void TearDown() override {
     engine.reset();
@@ -102,7 +113,8 @@ class AppFixture : public ::testing::Test {
 };
 
 inline void AppFixture::restartAsAnotherMachine() {
-  const QString cloudFile = cloud::LocalDocumentStore::defaultPath();
+  const QString cloudFile = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                .filePath(QStringLiteral(MORV_CLOUD_LOCAL_STORE_FILE));
   const QString kept = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
                            .filePath(QStringLiteral("morv_cloud_kept.sqlite3"));
   TearDown();  // closes the store
@@ -114,6 +126,24 @@ inline void AppFixture::restartAsAnotherMachine() {
     QFile::rename(kept, cloudFile);
   }
   startApp();
+}
+
+inline std::vector<cloud::Document> AppFixture::cloudDocuments(const std::string& collection,
+                                                               const std::string& field,
+                                                               cloud::Value value, int limit) {
+  const cloud::Query query = cloud::Firestore::instance()
+                                 .collection(collection)
+                                 .where(field, std::move(value))
+                                 .limit(limit);
+  std::vector<cloud::Document> documents;
+  for (const cloud::QueryDocumentSnapshot& document : runTask(query.get()).docs) {
+    documents.push_back({document.reference.path(), document.id, document.fields});
+  }
+  return documents;
+}
+
+inline void AppFixture::addCloudDocument(const std::string& collection, cloud::Fields fields) {
+  runTask(cloud::Firestore::instance().collection(collection).add(std::move(fields)));
 }
 
 }  // namespace morv::testing

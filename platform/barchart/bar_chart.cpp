@@ -1,4 +1,4 @@
-#include "bar_chart.h"
+#include "barchart/bar_chart.h"
 
 #include "bar_chart_module.h"
 #include "lazy_library.h"

@@ -1,7 +1,7 @@
 // The chart library: BarChart over Qt Charts.
 
 #include "bar_chart_module.h"
-#include "bar_chart.h"
+#include "barchart/bar_chart.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

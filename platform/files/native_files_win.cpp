@@ -1,6 +1,6 @@
 #include "files/native_files.h"
 
-#include "files/internal/native_support.h"
+#include "internal/native_support.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 #include "json/writer.h"
 
-#include "json/escapes.h"
+#include "escapes.h"
 
 #include <algorithm>
 #include <array>

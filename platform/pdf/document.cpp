@@ -1,6 +1,6 @@
 #include "pdf/document.h"
 
-#include "pdf/internal/flow_painter.h"
+#include "internal/flow_painter.h"
 
 #include <QBuffer>
 #include <QMarginsF>

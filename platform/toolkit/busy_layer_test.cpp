@@ -1,7 +1,7 @@
 #include "toolkit/busy_layer.h"
 
+#include "internal/widget_test_util.h"
 #include "toolkit/button.h"
-#include "toolkit/internal/widget_test_util.h"
 #include "toolkit/progress_spinner.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "internal/widget_test_util.h"
 #include "toolkit/button.h"
 #include "toolkit/discrete_slider.h"
 #include "toolkit/filter_chip.h"
@@ -5,7 +6,6 @@
 #include "toolkit/focus_ring.h"
 #include "toolkit/fonts.h"
 #include "toolkit/icon_button.h"
-#include "toolkit/internal/widget_test_util.h"
 #include "toolkit/list_tile.h"
 #include "toolkit/progress_spinner.h"
 #include "toolkit/scroll_view.h"

@@ -1,6 +1,6 @@
 #include "toolkit/dialog.h"
 
-#include "toolkit/internal/widget_test_util.h"
+#include "internal/widget_test_util.h"
 #include "toolkit/theme.h"
 
 #include <gtest/gtest.h>

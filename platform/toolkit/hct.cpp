@@ -1,7 +1,7 @@
 #include "toolkit/hct.h"
 
-#include "toolkit/internal/cam16.h"
-#include "toolkit/internal/hct_solver.h"
+#include "internal/cam16.h"
+#include "internal/hct_solver.h"
 
 #include <algorithm>
 #include <cmath>

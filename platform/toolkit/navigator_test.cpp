@@ -1,7 +1,7 @@
 #include "toolkit/navigator.h"
 
+#include "internal/widget_test_util.h"
 #include "toolkit/app_bar.h"
-#include "toolkit/internal/widget_test_util.h"
 #include "toolkit/material_app.h"
 #include "toolkit/page.h"
 

@@ -3,7 +3,7 @@
 #include "firestore_backend.h"
 
 #include "emulator_port.h"
-#include "testing/silent_http2_server.h"
+#include "silent_http2_server.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

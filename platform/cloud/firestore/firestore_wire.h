@@ -2,8 +2,8 @@
 // usable from any thread; everything that fails throws CloudError.
 #pragma once
 
-#include "../document_backend.h"
-#include "../value.h"
+#include "document_backend.h"
+#include "value.h"
 
 #include <string>
 #include <string_view>

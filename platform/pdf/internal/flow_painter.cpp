@@ -1,4 +1,4 @@
-#include "pdf/internal/flow_painter.h"
+#include "internal/flow_painter.h"
 
 #include <QFont>
 #include <QPainter>

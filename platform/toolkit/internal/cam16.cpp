@@ -1,4 +1,4 @@
-#include "toolkit/internal/cam16.h"
+#include "internal/cam16.h"
 
 #include <algorithm>
 #include <cmath>

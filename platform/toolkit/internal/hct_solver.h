@@ -2,7 +2,7 @@
 // Pure functions; thread-safe.
 #pragma once
 
-#include "toolkit/internal/cam16.h"
+#include "internal/cam16.h"
 
 namespace morv::toolkit::detail {
 

@@ -1,4 +1,4 @@
-#include "toolkit/internal/hct_solver.h"
+#include "internal/hct_solver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,73 @@
+# cmake -DCOMMANDS=<compile_commands.json> -DSOURCES=<file>=<allowed probe>;...
+#       -DFORBIDDEN=<probe>=<header>;... [-DSTAND_INS=<folder>] -P check_crossing.cmake
+#
+# Compiles probes with the compile command of each source file, as far as the preprocessor (which
+# is what finds headers): its allowed probe must compile, and each forbidden probe must fail
+# because its header can't be found, or on its stand-in in STAND_INS. Fails naming every crossing that compiled, or that failed for another
+# reason.
+file(READ ${COMMANDS} commands)
+
+# The compile command of `source`, for another file, preprocessed only and writing nothing.
+function(command_of source result directory_result)
+  string(FIND "${commands}" "\"file\": \"${source}\"" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${COMMANDS} has no compile command for ${source}")
+  endif()
+  # The entry is the object around the match; no compile command holds a brace.
+  string(SUBSTRING "${commands}" 0 ${at} before)
+  string(FIND "${before}" "{" start REVERSE)
+  string(SUBSTRING "${commands}" ${start} -1 rest)
+  string(FIND "${rest}" "}" length)
+  math(EXPR length "${length} + 1")
+  string(SUBSTRING "${rest}" 0 ${length} entry)
+  string(JSON directory GET "${entry}" directory)
+  string(JSON command GET "${entry}" command)
+  separate_arguments(arguments UNIX_COMMAND "${command}")
+  set(kept)
+  set(skip FALSE)
+  foreach(argument IN LISTS arguments)
+    if(skip)
+      set(skip FALSE)
+    elseif(argument MATCHES "^-(o|c|MT|MF)$")
+      set(skip TRUE)
+    elseif(NOT argument MATCHES "^-M(D|MD)$")
+      list(APPEND kept "${argument}")
+    endif()
+  endforeach()
+  set(${result} "${kept};-E;-o;/dev/null" PARENT_SCOPE)
+  set(${directory_result} "${directory}" PARENT_SCOPE)
+endfunction()
+
+set(crossings)
+foreach(pair IN LISTS SOURCES)
+  string(REGEX REPLACE "=.*$" "" source "${pair}")
+  string(REGEX REPLACE "^[^=]*=" "" allowed "${pair}")
+  command_of(${source} compile directory)
+  execute_process(COMMAND ${compile} ${allowed} WORKING_DIRECTORY ${directory}
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(failed)
+    file(READ ${allowed} text)
+    list(APPEND crossings "${source}: fails on what it may include (${text}):\n${output}")
+    continue()
+  endif()
+  foreach(probe_header IN LISTS FORBIDDEN)
+    string(REGEX REPLACE "=.*$" "" probe "${probe_header}")
+    string(REGEX REPLACE "^[^=]*=" "" header "${probe_header}")
+    execute_process(COMMAND ${compile} ${probe} WORKING_DIRECTORY ${directory}
+                    RESULT_VARIABLE failed OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" pattern "${header}")
+    if(NOT failed)
+      list(APPEND crossings "${source}: ${header} compiles")
+    elseif(output MATCHES "fatal error: ${pattern}: No such file or directory")
+      message(STATUS "${source}: ${header} not found")
+    elseif(STAND_INS AND output MATCHES "${STAND_INS}/${pattern}:[0-9]+:[0-9]+: error: #error")
+      message(STATUS "${source}: ${header} stopped by its stand-in")
+    else()
+      list(APPEND crossings "${source}: ${header} fails for another reason:\n${output}")
+    endif()
+  endforeach()
+endforeach()
+if(crossings)
+  list(JOIN crossings "\n" crossings)
+  message(FATAL_ERROR "Crossings that the build doesn't refuse:\n${crossings}")
+endif()
