@@ -13,8 +13,8 @@ namespace morv::plugin {
 
 // Exactly one reply is sent for the message. One that is dropped unsent answers with the error
 // "cancelled" and its drop text, so that the engine's response handle is always released and the
-// sender never waits for ever. A moved-from reply owes nothing. Send, move and drop it on the UI
-// thread.
+// sender never waits for ever. A moved-from reply owes nothing. Send and drop it on the UI
+// thread; moving it is safe on any thread (the cloud workers carry replies), one at a time.
 class PluginReply {
  public:
   static constexpr const char* kDroppedText = "the call was dropped";
